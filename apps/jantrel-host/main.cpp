@@ -1,0 +1,125 @@
+// jantrel-host: runs a teach session of the record-move agent against a simulated machine
+// and prints the part program that the agent builds.
+#include <charconv>
+#include <iostream>
+#include <string>
+#include <string_view>
+
+#include "agent/ModStartup.h"
+#include "automation/ClassRegistry.h"
+#include "host/HostSession.h"
+#include "host/InteractiveOperator.h"
+#include "host/Script.h"
+#include "host/ScriptedOperator.h"
+#include "platform/Events.h"
+#include "platform/Files.h"
+#include "platform/Locale.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: jantrel-host [--command WORD] [--language LCID] [--info FILE] [--script FILE]\n"
+    "                    [--trace] [--out FILE]\n";
+
+int Usage(const std::string& message) {
+    std::cerr << "jantrel-host: " << message << '\n' << kUsage;
+    return host::status::Misfit;
+}
+
+struct Arguments {
+    host::HostOptions options;
+    std::string script;
+    std::string out;
+    bool hasScript = false;
+    bool hasOut = false;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Arguments a;
+    a.options.language = platform::GetUserDefaultLCID();
+    bool infoGiven = false;
+
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc) return false;
+            out = argv[++i];
+            return true;
+        };
+        std::string v;
+        if (arg == "--help" || arg == "-h") {
+            std::cout << kUsage;
+            return 0;
+        } else if (arg == "--trace") {
+            a.options.trace = true;
+        } else if (arg == "--command") {
+            if (!value(a.options.command)) return Usage("--command needs a word");
+        } else if (arg == "--language") {
+            if (!value(v)) return Usage("--language needs a locale id");
+            int32_t lcid = 0;
+            const auto [ptr, ec] = std::from_chars(v.data(), v.data() + v.size(), lcid);
+            if (ec != std::errc() || ptr != v.data() + v.size()) {
+                return Usage("--language needs a locale id such as 1033, not '" + v + "'");
+            }
+            a.options.language = lcid;
+        } else if (arg == "--info") {
+            if (!value(a.options.informationFile)) return Usage("--info needs a file");
+            infoGiven = true;
+        } else if (arg == "--script") {
+            if (!value(a.script)) return Usage("--script needs a file");
+            a.hasScript = true;
+        } else if (arg == "--out") {
+            if (!value(a.out)) return Usage("--out needs a file");
+            a.hasOut = true;
+        } else {
+            return Usage("unknown argument '" + std::string(arg) + "'");
+        }
+    }
+
+    platform::EventLoopApp app(argc, argv);
+    if (!infoGiven) a.options.informationFile = platform::CurrentFolder() + "/part.ini";
+
+    std::vector<host::ScriptLine> lines;
+    if (a.hasScript) {
+        const auto content = platform::ReadWholeFile(a.script);
+        if (!content) return Usage("cannot read the script '" + a.script + "'");
+        try {
+            lines = host::ParseScript(*content);
+        } catch (const host::ScriptError& e) {
+            return Usage("script '" + a.script + "': " + e.what());
+        }
+    }
+
+    agent::RegisterAgentClasses(automation::ClassRegistry::Instance());
+
+    int exitStatus = 0;
+    std::vector<std::string> program;
+    {
+        host::HostSession session(a.options, std::cerr);
+        if (a.hasScript) {
+            session.SetOperator(std::make_unique<host::ScriptedOperator>(std::move(lines), session));
+        } else {
+            session.SetOperator(std::make_unique<host::InteractiveOperator>(std::cerr));
+        }
+        exitStatus = session.Run();
+        program = session.Program();
+        if (!session.MisfitMessage().empty()) {
+            std::cerr << "jantrel-host: the script does not fit the session: "
+                      << session.MisfitMessage() << '\n';
+        }
+    }
+
+    std::string text;
+    for (const std::string& line : program) text += line + "\n";
+    if (a.hasOut) {
+        if (!platform::WriteFileAtomically(a.out, text)) {
+            std::cerr << "jantrel-host: cannot write the part program to '" << a.out << "'\n";
+            return host::status::Misfit;
+        }
+    } else {
+        std::cout << text << std::flush;
+    }
+    return exitStatus;
+}

@@ -1,0 +1,289 @@
+#include "agent/RecordMove.h"
+
+#include "agent/HostNames.h"
+#include "automation/AutomationError.h"
+#include "automation/ClassRegistry.h"
+#include "automation/Conversions.h"
+#include "automation/VariantArray.h"
+#include "platform/Events.h"
+#include "platform/Screen.h"
+#include "strings/modStringRes.h"
+#include "window/FormMain.h"
+
+namespace agent {
+
+using automation::Args;
+using automation::AutomationError;
+using automation::Variant;
+
+std::shared_ptr<RecordMove> RecordMove::Create() {
+    return std::shared_ptr<RecordMove>(new RecordMove);
+}
+
+RecordMove::~RecordMove() = default;
+
+void RecordMove::ShowSelf() {
+    try {
+        if (m_Window) m_Window->Show();
+    } catch (...) {
+    }
+}
+
+bool RecordMove::Initialize(const automation::ObjectRef& obj, const std::string& sCmd) {
+    try {
+        platform::SetMousePointer(platform::MousePointer::ArrowHourglass);
+        m_Context = obj;
+        m_Zedra = automation::CreateObject(kZedraProgID);
+
+        Args zedraArgs{automation::GetProperty(m_Context, "CommonDataProcess"),
+                       automation::GetProperty(m_Context, "CommonDataHandle")};
+        if (!automation::CBool(automation::CallMethod(m_Zedra, "Initialize", zedraArgs))) {
+            platform::SetMousePointer(platform::MousePointer::Default);
+            return false;
+        }
+
+        modStringRes::InitStringRes();
+        int32_t lLanguage = automation::CLng(automation::GetProperty(m_Context, "Language"));
+        modStringRes::SetResLanguage(lLanguage);
+
+        std::string upper = sCmd;
+        for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        m_bMoveMode = upper.find("SEEK") == std::string::npos;
+
+        m_Window = window::FormMain::Create();
+        const int32_t lWindowLanguage =
+            automation::CLng(automation::GetProperty(m_Context, "Language"));
+        if (!m_Window->Initialize(shared_from_this(), m_bMoveMode, lWindowLanguage)) {
+            m_Window.reset();
+            platform::SetMousePointer(platform::MousePointer::Default);
+            return false;
+        }
+        platform::SetMousePointer(platform::MousePointer::Default);
+        return true;
+    } catch (const AutomationError& e) {
+        const std::string source = e.Source().empty() ? kProjectName : e.Source();
+        PostMonitorEvent(e.Number(), "RecordMove.Initialize (" + source + ")", e.Description());
+        ReleaseObjects();
+        platform::SetMousePointer(platform::MousePointer::Default);
+        return false;
+    }
+}
+
+void RecordMove::Terminate() {
+    m_bTerminating = true;
+    ReleaseObjects();
+}
+
+void RecordMove::PostEnable() {
+    try {
+        if (m_Window) m_Window->PostEnable();
+    } catch (...) {
+    }
+}
+
+void RecordMove::PostDisable() {
+    try {
+        if (m_Window) m_Window->PostDisable();
+    } catch (...) {
+    }
+}
+
+void RecordMove::CommandComplete(int32_t /*lID*/) {
+    // Any identifier ends the current wait: the protocol has one command at a time.
+    m_bBusy = false;
+}
+
+std::string RecordMove::Name() const { return kProjectName; }
+
+void RecordMove::InternalPostPriority(const Variant& v) {
+    if (Guarded()) return;
+    Args args{v};
+    automation::CallMethod(m_Context, "CommandPostPriority", args);
+}
+
+bool RecordMove::InternalSendCommand(const Variant& v) {
+    if (m_bTerminating) return false;
+    m_bCancel = false;
+
+    // One command at a time: wait for the host to report the previous one, for a while.
+    const uint32_t start = platform::GetTickCount();
+    while (m_bBusy) {
+        const uint32_t elapsed = platform::GetTickCount() - start;
+        if (elapsed > kBusyWaitLimitMs) {
+            m_bCancel = true;
+            return false;
+        }
+        platform::WaitForEvents(static_cast<int>(kBusyWaitLimitMs - elapsed + 1));
+        // Terminated meanwhile: the context object is gone, so nothing may be posted.
+        if (m_bTerminating) return false;
+    }
+
+    m_bBusy = true;
+    Args args{v, true, false};
+    m_lCommandID = automation::CLng(automation::CallMethod(m_Context, "CommandPost", args));
+
+    while (m_bBusy) {
+        platform::WaitForEvents();
+        if (m_bTerminating) {
+            m_bBusy = false;
+            return false;
+        }
+        if (m_bCancel) {
+            Args abortArgs{m_lCommandID};
+            automation::CallMethod(m_Context, "CommandAbort", abortArgs);
+            return false;
+        }
+    }
+    return true;
+}
+
+Variant RecordMove::MachineProperty(const std::string& sProp) {
+    Args args{sProp};
+    return automation::GetProperty(m_Context, "MachineProperty", args);
+}
+
+void RecordMove::PostAccumulator(const Variant& v) {
+    if (Guarded()) return;
+    automation::PutProperty(m_Context, "InstructionAccumulator", v);
+}
+
+void RecordMove::PostAgentComplete(bool b) {
+    if (Guarded()) return;
+    Args args{b};
+    automation::CallMethod(m_Context, "AgentComplete", args);
+}
+
+void RecordMove::PostMonitorEvent(int32_t lNumber, const std::string& sText,
+                                  const std::string& sDescription) {
+    try {
+        automation::VariantArray event(automation::Bounds{0, 3});
+        event.At(0) = lNumber;
+        event.At(1) = sText;
+        event.At(2) = sDescription;
+        Args args{static_cast<int16_t>(kMonitorEventType), Variant(std::move(event))};
+        automation::CallMethod(m_Context, "MonitorEventPost", args);
+    } catch (...) {
+    }
+}
+
+void RecordMove::ReleaseObjects() {
+    try {
+        if (m_Window) {
+            auto window = std::move(m_Window);
+            m_Window.reset();
+            window->Terminate();
+        }
+    } catch (...) {
+    }
+    m_Zedra.reset();
+    m_Context.reset();
+}
+
+Variant RecordMove::invoke(std::string_view member, automation::Kind kind, Args& args) {
+    using automation::CBool;
+    using automation::CLng;
+    using automation::CheckArgCount;
+    using automation::RequiredArg;
+    using Self = RecordMove;
+    static const automation::MemberTable<RecordMove> members = {
+        {"ShowSelf",
+         {[](Self& s, Args& a) {
+              CheckArgCount(a, 0);
+              s.ShowSelf();
+              return Variant();
+          },
+          nullptr}},
+        {"Initialize",
+         {[](Self& s, Args& a) {
+              CheckArgCount(a, 2);
+              const automation::ObjectRef obj = automation::CObj(RequiredArg(a, 0));
+              const std::string sCmd = automation::CStr(RequiredArg(a, 1));
+              return Variant(s.Initialize(obj, sCmd));
+          },
+          nullptr}},
+        {"Terminate",
+         {[](Self& s, Args& a) {
+              CheckArgCount(a, 0);
+              s.Terminate();
+              return Variant();
+          },
+          nullptr}},
+        {"PostEnable",
+         {[](Self& s, Args& a) {
+              CheckArgCount(a, 0);
+              s.PostEnable();
+              return Variant();
+          },
+          nullptr}},
+        {"PostDisable",
+         {[](Self& s, Args& a) {
+              CheckArgCount(a, 0);
+              s.PostDisable();
+              return Variant();
+          },
+          nullptr}},
+        {"CommandComplete",
+         {[](Self& s, Args& a) {
+              CheckArgCount(a, 1);
+              s.CommandComplete(CLng(RequiredArg(a, 0)));
+              return Variant();
+          },
+          nullptr}},
+        {"Name",
+         {[](Self& s, Args& a) {
+              CheckArgCount(a, 0);
+              return Variant(s.Name());
+          },
+          nullptr}},
+        {"InternalPostPriority",
+         {[](Self& s, Args& a) {
+              CheckArgCount(a, 1);
+              s.InternalPostPriority(RequiredArg(a, 0));
+              return Variant();
+          },
+          nullptr}},
+        {"Context",
+         {[](Self& s, Args& a) {
+              CheckArgCount(a, 0);
+              return Variant(s.Context());
+          },
+          nullptr}},
+        {"Zedra",
+         {[](Self& s, Args& a) {
+              CheckArgCount(a, 0);
+              return Variant(s.Zedra());
+          },
+          nullptr}},
+        {"InternalSendCommand",
+         {[](Self& s, Args& a) {
+              CheckArgCount(a, 1);
+              return Variant(s.InternalSendCommand(RequiredArg(a, 0)));
+          },
+          nullptr}},
+        {"MachineProperty",
+         {[](Self& s, Args& a) {
+              CheckArgCount(a, 1);
+              return s.MachineProperty(automation::CStr(RequiredArg(a, 0)));
+          },
+          nullptr}},
+        {"MainThread",
+         {[](Self& s, Args& a) {
+              CheckArgCount(a, 0);
+              s.MainThread();
+              return Variant();
+          },
+          nullptr}},
+        {"Cancel",
+         {[](Self& s, Args& a) {
+              CheckArgCount(a, 0);
+              return Variant(s.Cancel());
+          },
+          [](Self& s, Args& a) {
+              CheckArgCount(a, 1);
+              s.SetCancel(CBool(RequiredArg(a, 0)));
+          }}},
+    };
+    return members.Dispatch(*this, member, kind, args);
+}
+
+}  // namespace agent

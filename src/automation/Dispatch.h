@@ -1,0 +1,86 @@
+#pragma once
+
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "automation/Variant.h"
+
+namespace automation {
+
+// How a member is invoked.
+enum class Kind { Method, PropertyGet, PropertyPut };
+
+// Arguments in call order. Every argument is passed by reference: a callee may assign to
+// an element and the caller sees the new value. For a property put the value is the last one.
+using Args = std::vector<Variant>;
+
+// A late-bound automation object.
+class Dispatch {
+public:
+    virtual ~Dispatch() = default;
+    // Invokes a member by name, compared case-insensitively; error 438 for an unknown member.
+    virtual Variant invoke(std::string_view member, Kind kind, Args& args) = 0;
+};
+
+// Member names compare case-insensitively (ASCII).
+bool NamesEqual(std::string_view a, std::string_view b);
+std::string FoldName(std::string_view name);
+
+// Late-bound calls on a possibly empty reference; Nothing raises error 91.
+Variant Invoke(const ObjectRef& obj, std::string_view member, Kind kind, Args& args);
+Variant CallMethod(const ObjectRef& obj, std::string_view member, Args& args);
+Variant GetProperty(const ObjectRef& obj, std::string_view member, Args& args);
+Variant GetProperty(const ObjectRef& obj, std::string_view member);
+void PutProperty(const ObjectRef& obj, std::string_view member, Variant value);
+
+// Argument access for member implementations.
+// The argument at `index`; error 449 when it was left out and 450 when there are too few.
+Variant& RequiredArg(Args& args, std::size_t index);
+// The argument at `index`, or nullptr when it was left out.
+Variant* OptionalArg(Args& args, std::size_t index);
+// Error 450 when more than `count` arguments were passed.
+void CheckArgCount(const Args& args, std::size_t count);
+
+// The members of a class, by folded name. A read member serves both a method call and a
+// property get, as late binding allows; a put needs a setter.
+template <class T>
+class MemberTable {
+public:
+    using Getter = std::function<Variant(T&, Args&)>;
+    using Setter = std::function<void(T&, Args&)>;
+    struct Member {
+        Getter get;
+        Setter put;
+    };
+
+    MemberTable(std::initializer_list<std::pair<std::string_view, Member>> members) {
+        for (const auto& [name, member] : members) m_Members.emplace(FoldName(name), member);
+    }
+
+    Variant Dispatch(T& self, std::string_view name, Kind kind, Args& args) const;
+
+private:
+    std::unordered_map<std::string, Member> m_Members;
+};
+
+[[noreturn]] void RaiseMemberNotSupported();
+
+template <class T>
+Variant MemberTable<T>::Dispatch(T& self, std::string_view name, Kind kind, Args& args) const {
+    const auto it = m_Members.find(FoldName(name));
+    if (it == m_Members.end()) RaiseMemberNotSupported();
+    const Member& m = it->second;
+    if (kind == Kind::PropertyPut) {
+        if (!m.put) RaiseMemberNotSupported();
+        m.put(self, args);
+        return {};
+    }
+    if (!m.get) RaiseMemberNotSupported();
+    return m.get(self, args);
+}
+
+}  // namespace automation

@@ -1,0 +1,209 @@
+#include "host/HostSession.h"
+
+#include <ostream>
+
+#include "agent/HostNames.h"
+#include "automation/AutomationError.h"
+#include "automation/ClassRegistry.h"
+#include "automation/Conversions.h"
+#include "host/ContextServer.h"
+#include "host/ZedraObject.h"
+#include "platform/Events.h"
+#include "ui/modMessageBox.h"
+#include "window/FormMain.h"
+
+namespace host {
+
+using automation::Args;
+using automation::Variant;
+
+namespace {
+const char* BoolText(bool b) { return b ? "true" : "false"; }
+}  // namespace
+
+void RegisterHostClasses(std::weak_ptr<automation::Dispatch> onlineContext) {
+    auto& registry = automation::ClassRegistry::Instance();
+    registry.Register(agent::kZedraProgID, [] { return std::make_shared<ZedraObject>(); });
+    registry.Register(agent::kContextServerProgID, [onlineContext] {
+        return std::make_shared<ContextServer>([onlineContext] { return onlineContext.lock(); });
+    });
+}
+
+HostSession::HostSession(HostOptions options, std::ostream& trace)
+    : m_Options(std::move(options)), m_Trace(trace), m_Machine(SimulatedMachine::Create()) {
+    ContextSettings settings;
+    settings.process = m_Machine->ProcessValue();
+    settings.handle = m_Machine->HandleValue();
+    settings.language = m_Options.language;
+    settings.informationFile = m_Options.informationFile;
+    m_Context = std::make_shared<ContextObject>(*this, settings);
+}
+
+HostSession::~HostSession() {
+    modMessageBox::SetPresenter(nullptr);
+    TerminateAgent();
+}
+
+void HostSession::Trace(const std::string& line) {
+    if (m_Options.trace) m_Trace << line << std::endl;
+}
+
+int HostSession::Run() {
+    RegisterHostClasses(m_Context);
+    modMessageBox::SetPresenter(
+        [this](const std::string& text, int16_t options, const std::string& title) {
+            Trace("message-box " + title + "|" + text);
+            ShowMessage(title + ": " + text);
+            return modMessageBox::DefaultButtonCode(options);
+        });
+
+    bool initialized = false;
+    try {
+        m_Agent = automation::CreateObject(agent::kRecordMoveProgID);
+        Args args{Variant(std::static_pointer_cast<automation::Dispatch>(m_Context)),
+                  m_Options.command};
+        initialized = automation::CBool(automation::CallMethod(m_Agent, "Initialize", args));
+    } catch (const automation::AutomationError& e) {
+        m_Trace << "jantrel-host: the agent cannot be started: " << e.Description() << std::endl;
+    }
+    Trace(std::string("initialize ") + BoolText(initialized));
+    if (!initialized) {
+        TerminateAgent();
+        return status::InitializeFailed;
+    }
+
+    while (!m_bDone) platform::WaitForEvents();
+    return m_iStatus;
+}
+
+int32_t HostSession::OnCommandPost(const std::string& command) {
+    Trace("post " + command);
+    const int32_t id = ++m_lLastId;
+    const CommandKind kind = Classify(command);
+
+    // The operator may decide at once (a script) or later from the loop (a person).
+    struct Decision {
+        bool now = true;
+        bool made = false;
+        Outcome outcome;
+    };
+    auto decision = std::make_shared<Decision>();
+    if (!m_Operator) {
+        decision->made = true;
+    } else {
+        m_Operator->Decide(kind, command, [this, decision, id, kind](Outcome o) {
+            if (decision->now) {
+                decision->made = true;
+                decision->outcome = std::move(o);
+            } else {
+                Apply(id, kind, o);
+            }
+        });
+    }
+    decision->now = false;
+    if (!decision->made) return id;
+
+    const Outcome& o = decision->outcome;
+    if (o.kind == Outcome::Kind::Fail) {
+        --m_lLastId;  // nothing was posted
+        throw automation::AutomationError(automation::err::ObjectErrorBase + 1,
+                                          ContextObject::kErrorSource, o.text);
+    }
+    if (o.kind == Outcome::Kind::Misfit) {
+        if (m_sMisfit.empty()) m_sMisfit = o.text;
+        platform::PostToLoop([this] { End(status::Misfit); });
+        return id;
+    }
+    // The command ends from the loop, after CommandPost has returned.
+    platform::PostToLoop([this, id, kind, o] { Apply(id, kind, o); });
+    return id;
+}
+
+void HostSession::Apply(int32_t id, CommandKind kind, const Outcome& outcome) {
+    if (m_bTerminated || m_bEnding) return;
+    switch (outcome.kind) {
+        case Outcome::Kind::Complete:
+        case Outcome::Kind::Answer:
+        case Outcome::Kind::Position: {
+            if (kind == CommandKind::Start) m_Machine->ReportStart();
+            if (kind == CommandKind::Prompt) m_Machine->ReportAnswer(outcome.text);
+            if (kind == CommandKind::Position) m_Machine->ReportPosition(outcome.position);
+            Trace("complete " + std::to_string(id));
+            Args args{id};
+            automation::CallMethod(m_Agent, "CommandComplete", args);
+            break;
+        }
+        case Outcome::Kind::OperatorCancel: {
+            const auto forms = window::FormMain::OpenForms();
+            if (!forms.empty()) {
+                forms.front()->cmdCancel_Click();
+            } else {
+                automation::PutProperty(m_Agent, "Cancel", true);
+            }
+            break;
+        }
+        case Outcome::Kind::HostCancel:
+            automation::PutProperty(m_Agent, "Cancel", true);
+            break;
+        case Outcome::Kind::Terminate:
+            TerminateAgent();
+            m_iStatus = status::Terminated;
+            m_bDone = true;
+            break;
+        case Outcome::Kind::Fail:
+        case Outcome::Kind::Misfit:
+            break;
+    }
+}
+
+void HostSession::OnCommandAbort(int32_t id) { Trace("abort " + std::to_string(id)); }
+
+void HostSession::OnInstruction(const std::string& kind, const std::string& text) {
+    Trace("accumulate " + kind + "|" + text);
+    m_Program.push_back(text);
+}
+
+void HostSession::OnAgentComplete(bool value) {
+    Trace(std::string("agent-complete ") + BoolText(value));
+    if (m_bEnding) return;
+    const int exitStatus = value ? status::CompletedTrue : status::CompletedFalse;
+    // Terminate once the agent's call has returned to the loop.
+    platform::PostToLoop([this, exitStatus] { End(exitStatus); });
+}
+
+void HostSession::OnMonitorEvent(int16_t type, const std::string& number, const std::string& label,
+                                 const std::string& description) {
+    Trace("monitor " + std::to_string(type) + " " + number + "|" + label + "|" + description);
+}
+
+void HostSession::SetStart(const Point3& p) { m_Machine->SetStartPosition(p); }
+
+void HostSession::SelectMove(bool absolute) {
+    const auto forms = window::FormMain::OpenForms();
+    if (!forms.empty()) forms.front()->picButton_Click(absolute ? 0 : 1);
+}
+
+void HostSession::ShowMessage(const std::string& text) {
+    if (!m_Options.trace) m_Trace << text << std::endl;
+}
+
+void HostSession::End(int exitStatus) {
+    if (m_bEnding) return;
+    m_bEnding = true;
+    m_iStatus = exitStatus;
+    TerminateAgent();
+    m_bDone = true;
+}
+
+void HostSession::TerminateAgent() {
+    if (m_bTerminated || !m_Agent) return;
+    m_bTerminated = true;
+    Trace("terminate");
+    try {
+        Args none;
+        automation::CallMethod(m_Agent, "Terminate", none);
+    } catch (const automation::AutomationError&) {
+    }
+}
+
+}  // namespace host

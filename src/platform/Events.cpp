@@ -1,0 +1,64 @@
+#include "platform/Events.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+#include <chrono>
+#include <optional>
+
+namespace platform {
+
+struct EventLoopApp::Impl {
+    std::unique_ptr<QCoreApplication> app;
+};
+
+EventLoopApp::EventLoopApp(int& argc, char** argv, bool withWindows) : m_Impl(new Impl) {
+    if (withWindows) {
+        m_Impl->app = std::make_unique<QApplication>(argc, argv);
+    } else {
+        m_Impl->app = std::make_unique<QCoreApplication>(argc, argv);
+    }
+}
+
+EventLoopApp::~EventLoopApp() = default;
+
+void DoEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+void WaitForEvents(int timeoutMs) {
+    // A timer bounds the wait: its expiry is itself an event that ends the wait.
+    std::optional<QTimer> deadline;
+    if (timeoutMs >= 0) {
+        deadline.emplace();
+        deadline->setSingleShot(true);
+        deadline->setTimerType(Qt::PreciseTimer);
+        deadline->start(timeoutMs);
+    }
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+void PostToLoop(std::function<void()> work) {
+    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
+}
+
+void PostToLoopAfter(int delayMs, std::function<void()> work) {
+    QTimer::singleShot(delayMs, Qt::PreciseTimer, QCoreApplication::instance(), std::move(work));
+}
+
+namespace {
+std::function<uint32_t()>& TickSource() {
+    static std::function<uint32_t()> source;
+    return source;
+}
+}  // namespace
+
+uint32_t GetTickCount() {
+    if (const auto& source = TickSource()) return source();
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    return static_cast<uint32_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+}
+
+void SetTickCountSource(std::function<uint32_t()> source) { TickSource() = std::move(source); }
+
+}  // namespace platform

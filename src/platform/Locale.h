@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// The user's regional settings.
+namespace platform {
+
+// The decimal separator of the user's regional format ("." or "," ...).
+std::string DecimalSeparator();
+
+// Replaces the decimal separator (tests); std::nullopt restores the user's.
+void SetDecimalSeparatorOverride(std::optional<std::string> separator);
+
+// The locale id (LCID) of the user's locale, from LC_ALL, else LC_MESSAGES, else LANG;
+// 1033 when none names a known locale (C and POSIX included).
+int32_t GetUserDefaultLCID();
+
+// The locale id of a POSIX locale name such as "de_AT.UTF-8"; 1033 when unknown.
+int32_t LocaleNameToLCID(const std::string& name);
+
+}  // namespace platform

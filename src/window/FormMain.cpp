@@ -1,0 +1,130 @@
+#include "window/FormMain.h"
+
+#include <algorithm>
+
+#include "automation/AutomationError.h"
+#include "automation/Dispatch.h"
+#include "platform/Events.h"
+#include "strings/modStringRes.h"
+
+namespace window {
+
+using modStringRes::GetResString;
+
+namespace {
+std::vector<std::weak_ptr<FormMain>>& LoadedForms() {
+    static std::vector<std::weak_ptr<FormMain>> forms;
+    return forms;
+}
+}  // namespace
+
+std::shared_ptr<FormMain> FormMain::Create() { return std::shared_ptr<FormMain>(new FormMain); }
+
+std::vector<std::shared_ptr<FormMain>> FormMain::OpenForms() {
+    std::vector<std::shared_ptr<FormMain>> forms;
+    for (const auto& weak : LoadedForms()) {
+        if (auto form = weak.lock()) forms.push_back(std::move(form));
+    }
+    return forms;
+}
+
+bool FormMain::Initialize(automation::ObjectRef obj, bool bMove, int32_t /*lLanguageID*/) {
+    m_Agent = std::move(obj);
+    m_bHelpAvailable = false;
+    m_sDirections = GetResString(45001);
+    Load();
+    if (bMove) {
+        m_sCaption = GetResString(45002);
+        m_sQuestion = GetResString(45003);
+        m_lHelpContext = 30021;
+    } else {
+        m_sCaption = GetResString(45004);
+        m_sQuestion = GetResString(45005);
+        m_lHelpContext = 30022;
+    }
+    m_sCancelCaption = GetResString(45006);
+    m_sHelpCaption = GetResString(40008);
+
+    // The hidden button's click runs from the loop, once the caller has returned to it.
+    platform::PostToLoop([weak = weak_from_this()] {
+        if (auto self = weak.lock(); self && self->m_bLoaded) self->cmdAgentThread_Click();
+    });
+    return true;
+}
+
+void FormMain::Load() {
+    if (m_bLoaded) return;
+    m_bLoaded = true;
+    LoadedForms().push_back(weak_from_this());
+    m_bIsAbsolute = true;
+    m_bSelected = {true, false};
+}
+
+void FormMain::Unload() {
+    if (!m_bLoaded) return;
+    m_bLoaded = false;
+    m_bVisible = false;
+    auto& forms = LoadedForms();
+    const FormMain* self = this;
+    forms.erase(std::remove_if(forms.begin(), forms.end(),
+                               [self](const std::weak_ptr<FormMain>& w) {
+                                   auto f = w.lock();
+                                   return !f || f.get() == self;
+                               }),
+                forms.end());
+    m_Agent.reset();
+}
+
+void FormMain::DisableButtons() { m_bButtonEnabled = {false, false}; }
+
+void FormMain::Show() {
+    Load();
+    m_bVisible = true;
+}
+
+void FormMain::PostEnable() { m_bEnabled = true; }
+
+void FormMain::PostDisable() { m_bEnabled = false; }
+
+void FormMain::Terminate() {
+    m_Agent.reset();
+    Unload();
+}
+
+void FormMain::picButton_Click(int index) {
+    if (index < 0 || index > 1 || !m_bButtonEnabled[static_cast<std::size_t>(index)]) return;
+    m_bSelected[static_cast<std::size_t>(index)] = true;
+    m_bSelected[static_cast<std::size_t>(1 - index)] = false;
+    m_bIsAbsolute = m_bSelected[0];
+}
+
+void FormMain::cmdCancel_Click() {
+    if (!m_Agent) return;
+    automation::PutProperty(m_Agent, "Cancel", true);
+}
+
+void FormMain::cmdHelp_Click() {
+    // Without a help file of the host's language the button does nothing.
+}
+
+void FormMain::cmdAgentThread_Click() {
+    // Keep the agent alive for the whole loop, even if the window lets go of it meanwhile.
+    automation::ObjectRef agent = m_Agent;
+    if (!agent) return;
+    try {
+        automation::Args none;
+        automation::CallMethod(agent, "MainThread", none);
+    } catch (const automation::AutomationError&) {
+        // The loop reports its own errors; an agent without the member has nothing to run.
+    }
+}
+
+bool FormMain::QueryUnload(UnloadMode mode) {
+    if (mode == UnloadMode::CloseBox) {
+        cmdCancel_Click();
+        return true;
+    }
+    return false;
+}
+
+}  // namespace window
