@@ -99,7 +99,8 @@ int main(int argc, char** argv) {
     {
         host::HostSession session(a.options, std::cerr);
         if (a.hasScript) {
-            session.SetOperator(std::make_unique<host::ScriptedOperator>(std::move(lines), session));
+            session.SetOperator(
+                std::make_unique<host::ScriptedOperator>(std::move(lines), session));
         } else {
             session.SetOperator(std::make_unique<host::InteractiveOperator>(std::cerr));
         }

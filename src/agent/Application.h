@@ -7,7 +7,7 @@ namespace agent {
 // The agent's second public class (interface _Application): its methods change nothing
 // that the agent uses.
 class Application : public automation::Dispatch {
-public:
+  public:
     void Initialize() {}
     void Terminate() {}
 

@@ -93,7 +93,9 @@ void RecordMove::CommandComplete(int32_t /*lID*/) {
     m_bBusy = false;
 }
 
-std::string RecordMove::Name() const { return kProjectName; }
+std::string RecordMove::Name() const {
+    return kProjectName;
+}
 
 void RecordMove::InternalPostPriority(const Variant& v) {
     if (Guarded()) return;
@@ -181,8 +183,8 @@ void RecordMove::ReleaseObjects() {
 
 Variant RecordMove::invoke(std::string_view member, automation::Kind kind, Args& args) {
     using automation::CBool;
-    using automation::CLng;
     using automation::CheckArgCount;
+    using automation::CLng;
     using automation::RequiredArg;
     using Self = RecordMove;
     static const automation::MemberTable<RecordMove> members = {

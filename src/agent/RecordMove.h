@@ -14,7 +14,7 @@ namespace agent {
 
 // The class through which the host drives the agent (interface _RecordMove).
 class RecordMove : public automation::Dispatch, public std::enable_shared_from_this<RecordMove> {
-public:
+  public:
     static std::shared_ptr<RecordMove> Create();
     ~RecordMove() override;
 
@@ -48,7 +48,7 @@ public:
     int32_t CommandID() const { return m_lCommandID; }
     std::shared_ptr<window::FormMain> Window() const { return m_Window; }
 
-private:
+  private:
     RecordMove() = default;
 
     void PostAccumulator(const automation::Variant& v);

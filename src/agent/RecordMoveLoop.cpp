@@ -126,9 +126,9 @@ std::string RecordMove::NextPointInstruction() {
     const std::string file =
         automation::CStr(automation::GetProperty(m_Context, "ProgramInformationFile"));
     const std::string stored = modUtilities::ReadIniValue(file, "LastSeqUsed", "MeasurePoint");
-    const int16_t point =
-        stored.empty() ? int16_t{1}
-                       : automation::CInt(Variant(automation::TextToNumber(stored) + 1.0));
+    const int16_t point = stored.empty()
+                              ? int16_t{1}
+                              : automation::CInt(Variant(automation::TextToNumber(stored) + 1.0));
     const std::string number = std::to_string(point);
     // The number is stored before the instruction is sent: a point that fails uses it up.
     modUtilities::WriteIniValue(file, "LastSeqUsed", "MeasurePoint", number);

@@ -24,14 +24,14 @@ inline constexpr int32_t ObjectErrorBase = -2147221504 + 513;
 
 // An automation error: what a late-bound call raises and what handlers read back.
 class AutomationError : public std::runtime_error {
-public:
+  public:
     AutomationError(int32_t number, std::string source, std::string description);
 
     int32_t Number() const { return m_lNumber; }
     const std::string& Source() const { return m_sSource; }
     const std::string& Description() const { return m_sDescription; }
 
-private:
+  private:
     int32_t m_lNumber;
     std::string m_sSource;
     std::string m_sDescription;

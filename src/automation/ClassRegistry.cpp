@@ -14,7 +14,9 @@ void ClassRegistry::Register(const std::string& progID, ClassFactory factory) {
     m_Factories[FoldName(progID)] = std::move(factory);
 }
 
-void ClassRegistry::Unregister(const std::string& progID) { m_Factories.erase(FoldName(progID)); }
+void ClassRegistry::Unregister(const std::string& progID) {
+    m_Factories.erase(FoldName(progID));
+}
 
 bool ClassRegistry::IsRegistered(const std::string& progID) const {
     return m_Factories.count(FoldName(progID)) != 0;
@@ -28,6 +30,8 @@ ObjectRef ClassRegistry::Create(const std::string& progID) const {
     return obj;
 }
 
-ObjectRef CreateObject(const std::string& progID) { return ClassRegistry::Instance().Create(progID); }
+ObjectRef CreateObject(const std::string& progID) {
+    return ClassRegistry::Instance().Create(progID);
+}
 
 }  // namespace automation

@@ -12,7 +12,7 @@ using ClassFactory = std::function<ObjectRef()>;
 
 // The classes that CreateObject can make, by ProgID (compared case-insensitively).
 class ClassRegistry {
-public:
+  public:
     static ClassRegistry& Instance();
 
     void Register(const std::string& progID, ClassFactory factory);
@@ -21,7 +21,7 @@ public:
     // A new object of the class; error 429 for an unknown ProgID or a factory that makes none.
     ObjectRef Create(const std::string& progID) const;
 
-private:
+  private:
     std::map<std::string, ClassFactory> m_Factories;
 };
 

@@ -9,11 +9,11 @@
 // format: the decimal separator comes from the platform's locale.
 namespace automation {
 
-int16_t CInt(const Variant& v);      // rounds half to even; error 6 out of range, 13 for non-numbers
-int32_t CLng(const Variant& v);      // rounds half to even; error 6 out of range, 13 for non-numbers
-float CSng(const Variant& v);        // error 6 beyond the single range
-double CDbl(const Variant& v);       // error 13 for text that is no number
-bool CBool(const Variant& v);        // numbers: nonzero; text: "True", "False" or a number
+int16_t CInt(const Variant& v);  // rounds half to even; error 6 out of range, 13 for non-numbers
+int32_t CLng(const Variant& v);  // rounds half to even; error 6 out of range, 13 for non-numbers
+float CSng(const Variant& v);    // error 6 beyond the single range
+double CDbl(const Variant& v);   // error 13 for text that is no number
+bool CBool(const Variant& v);    // numbers: nonzero; text: "True", "False" or a number
 std::string CStr(const Variant& v);  // numbers in the regional format; Booleans "True"/"False"
 
 // A number as automation writes it: up to `significantDigits` digits, exponent form for very
@@ -27,6 +27,8 @@ double TextToNumber(const std::string& text);
 ObjectRef CObj(const Variant& v);
 
 // Booleans cross the automation boundary as -1 and 0.
-inline int16_t BoolToAutomation(bool b) { return b ? -1 : 0; }
+inline int16_t BoolToAutomation(bool b) {
+    return b ? -1 : 0;
+}
 
 }  // namespace automation

@@ -61,6 +61,8 @@ void CheckArgCount(const Args& args, std::size_t count) {
     if (args.size() > count) RaiseError(err::WrongArgumentCount);
 }
 
-void RaiseMemberNotSupported() { RaiseError(err::MemberNotSupported); }
+void RaiseMemberNotSupported() {
+    RaiseError(err::MemberNotSupported);
+}
 
 }  // namespace automation

@@ -20,7 +20,7 @@ using Args = std::vector<Variant>;
 
 // A late-bound automation object.
 class Dispatch {
-public:
+  public:
     virtual ~Dispatch() = default;
     // Invokes a member by name, compared case-insensitively; error 438 for an unknown member.
     virtual Variant invoke(std::string_view member, Kind kind, Args& args) = 0;
@@ -49,7 +49,7 @@ void CheckArgCount(const Args& args, std::size_t count);
 // property get, as late binding allows; a put needs a setter.
 template <class T>
 class MemberTable {
-public:
+  public:
     using Getter = std::function<Variant(T&, Args&)>;
     using Setter = std::function<void(T&, Args&)>;
     struct Member {
@@ -63,7 +63,7 @@ public:
 
     Variant Dispatch(T& self, std::string_view name, Kind kind, Args& args) const;
 
-private:
+  private:
     std::unordered_map<std::string, Member> m_Members;
 };
 

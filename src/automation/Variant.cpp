@@ -4,9 +4,11 @@
 
 namespace automation {
 
-ArrayBox::ArrayBox(VariantArray array) : m_Array(std::make_unique<VariantArray>(std::move(array))) {}
+ArrayBox::ArrayBox(VariantArray array)
+    : m_Array(std::make_unique<VariantArray>(std::move(array))) {}
 
-ArrayBox::ArrayBox(const ArrayBox& other) : m_Array(std::make_unique<VariantArray>(*other.m_Array)) {}
+ArrayBox::ArrayBox(const ArrayBox& other)
+    : m_Array(std::make_unique<VariantArray>(*other.m_Array)) {}
 
 ArrayBox& ArrayBox::operator=(const ArrayBox& other) {
     if (this != &other) m_Array = std::make_unique<VariantArray>(*other.m_Array);
@@ -32,9 +34,13 @@ bool Variant::IsNumeric() const {
     }
 }
 
-const VariantArray& Variant::AsArray() const { return std::get<ArrayBox>(m_Value).Get(); }
+const VariantArray& Variant::AsArray() const {
+    return std::get<ArrayBox>(m_Value).Get();
+}
 
-VariantArray& Variant::AsArray() { return std::get<ArrayBox>(m_Value).Get(); }
+VariantArray& Variant::AsArray() {
+    return std::get<ArrayBox>(m_Value).Get();
+}
 
 const char* TypeName(VarType type) {
     switch (type) {

@@ -14,22 +14,22 @@ using ObjectRef = std::shared_ptr<Dispatch>;
 
 // What a Variant holds.
 enum class VarType {
-    Empty,     // never assigned
-    Null,      // no valid data
-    Missing,   // an optional argument that was left out
+    Empty,    // never assigned
+    Null,     // no valid data
+    Missing,  // an optional argument that was left out
     Boolean,
-    Integer,   // 16-bit
-    Long,      // 32-bit
+    Integer,  // 16-bit
+    Long,     // 32-bit
     Single,
     Double,
-    String,    // UTF-8 text
-    Object,    // an automation object, or Nothing
-    Array,     // an array of Variants with bounds
+    String,  // UTF-8 text
+    Object,  // an automation object, or Nothing
+    Array,   // an array of Variants with bounds
 };
 
 // Holds a copy of an array; copying the holder copies the array, as automation arrays are values.
 class ArrayBox {
-public:
+  public:
     explicit ArrayBox(VariantArray array);
     ArrayBox(const ArrayBox& other);
     ArrayBox(ArrayBox&&) noexcept;
@@ -40,13 +40,13 @@ public:
     VariantArray& Get() { return *m_Array; }
     const VariantArray& Get() const { return *m_Array; }
 
-private:
+  private:
     std::unique_ptr<VariantArray> m_Array;
 };
 
 // An automation value. Conversions between kinds live in Conversions.h.
 class Variant {
-public:
+  public:
     struct NullTag {};
     struct MissingTag {};
 
@@ -82,7 +82,7 @@ public:
     const VariantArray& AsArray() const;
     VariantArray& AsArray();
 
-private:
+  private:
     std::variant<std::monostate, NullTag, MissingTag, bool, int16_t, int32_t, float, double,
                  std::string, ObjectRef, ArrayBox>
         m_Value;

@@ -21,9 +21,13 @@ const Bounds& VariantArray::Dim(int dimension) const {
     return m_Bounds[static_cast<std::size_t>(dimension - 1)];
 }
 
-int32_t VariantArray::LBound(int dimension) const { return Dim(dimension).lower; }
+int32_t VariantArray::LBound(int dimension) const {
+    return Dim(dimension).lower;
+}
 
-int32_t VariantArray::UBound(int dimension) const { return Dim(dimension).upper; }
+int32_t VariantArray::UBound(int dimension) const {
+    return Dim(dimension).upper;
+}
 
 std::size_t VariantArray::Offset(int32_t i) const {
     if (Dimensions() != 1) RaiseError(err::SubscriptOutOfRange);
@@ -44,9 +48,17 @@ std::size_t VariantArray::Offset(int32_t i, int32_t j) const {
            static_cast<std::size_t>(static_cast<int64_t>(i) - a.lower);
 }
 
-Variant& VariantArray::At(int32_t i) { return m_Elements[Offset(i)]; }
-const Variant& VariantArray::At(int32_t i) const { return m_Elements[Offset(i)]; }
-Variant& VariantArray::At(int32_t i, int32_t j) { return m_Elements[Offset(i, j)]; }
-const Variant& VariantArray::At(int32_t i, int32_t j) const { return m_Elements[Offset(i, j)]; }
+Variant& VariantArray::At(int32_t i) {
+    return m_Elements[Offset(i)];
+}
+const Variant& VariantArray::At(int32_t i) const {
+    return m_Elements[Offset(i)];
+}
+Variant& VariantArray::At(int32_t i, int32_t j) {
+    return m_Elements[Offset(i, j)];
+}
+const Variant& VariantArray::At(int32_t i, int32_t j) const {
+    return m_Elements[Offset(i, j)];
+}
 
 }  // namespace automation

@@ -16,7 +16,7 @@ struct Bounds {
 
 // An array of Variants with one or two dimensions and any lower bounds.
 class VariantArray {
-public:
+  public:
     explicit VariantArray(Bounds dim1);
     VariantArray(Bounds dim1, Bounds dim2);
 
@@ -33,7 +33,7 @@ public:
 
     std::size_t Size() const { return m_Elements.size(); }
 
-private:
+  private:
     const Bounds& Dim(int dimension) const;
     std::size_t Offset(int32_t i) const;
     std::size_t Offset(int32_t i, int32_t j) const;

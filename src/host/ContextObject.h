@@ -9,7 +9,7 @@ namespace host {
 
 // What the host does with the calls that reach its context object.
 class ContextEvents {
-public:
+  public:
     virtual ~ContextEvents() = default;
     // Starts a command and returns its identifier; may raise an automation error.
     virtual int32_t OnCommandPost(const std::string& command) = 0;
@@ -31,7 +31,7 @@ struct ContextSettings {
 // The host's context object that the agent receives in Initialize: its command channel,
 // its language and its settings.
 class ContextObject : public automation::Dispatch {
-public:
+  public:
     ContextObject(ContextEvents& events, ContextSettings settings)
         : m_Events(events), m_Settings(std::move(settings)) {}
 
@@ -40,7 +40,7 @@ public:
 
     static constexpr const char* kErrorSource = "Kestrovane.Context";
 
-private:
+  private:
     ContextEvents& m_Events;
     ContextSettings m_Settings;
 };

@@ -8,7 +8,8 @@ using automation::Args;
 using automation::Variant;
 
 automation::ObjectRef ContextServer::GetContext(const std::string& name) const {
-    if (automation::NamesEqual(name, "Pelmara\\Online") && m_OnlineContext) return m_OnlineContext();
+    if (automation::NamesEqual(name, "Pelmara\\Online") && m_OnlineContext)
+        return m_OnlineContext();
     return nullptr;
 }
 

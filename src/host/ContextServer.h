@@ -8,7 +8,7 @@ namespace host {
 
 // The context server (Kestrovane.Application): tells whether a host context exists.
 class ContextServer : public automation::Dispatch {
-public:
+  public:
     // onlineContext gives the context of a running session, or nothing when none runs.
     explicit ContextServer(std::function<automation::ObjectRef()> onlineContext)
         : m_OnlineContext(std::move(onlineContext)) {}
@@ -18,7 +18,7 @@ public:
     automation::Variant invoke(std::string_view member, automation::Kind kind,
                                automation::Args& args) override;
 
-private:
+  private:
     std::function<automation::ObjectRef()> m_OnlineContext;
 };
 

@@ -18,7 +18,9 @@ using automation::Args;
 using automation::Variant;
 
 namespace {
-const char* BoolText(bool b) { return b ? "true" : "false"; }
+const char* BoolText(bool b) {
+    return b ? "true" : "false";
+}
 }  // namespace
 
 void RegisterHostClasses(std::weak_ptr<automation::Dispatch> onlineContext) {
@@ -156,7 +158,9 @@ void HostSession::Apply(int32_t id, CommandKind kind, const Outcome& outcome) {
     }
 }
 
-void HostSession::OnCommandAbort(int32_t id) { Trace("abort " + std::to_string(id)); }
+void HostSession::OnCommandAbort(int32_t id) {
+    Trace("abort " + std::to_string(id));
+}
 
 void HostSession::OnInstruction(const std::string& kind, const std::string& text) {
     Trace("accumulate " + kind + "|" + text);
@@ -176,7 +180,9 @@ void HostSession::OnMonitorEvent(int16_t type, const std::string& number, const 
     Trace("monitor " + std::to_string(type) + " " + number + "|" + label + "|" + description);
 }
 
-void HostSession::SetStart(const Point3& p) { m_Machine->SetStartPosition(p); }
+void HostSession::SetStart(const Point3& p) {
+    m_Machine->SetStartPosition(p);
+}
 
 void HostSession::SelectMove(bool absolute) {
     const auto forms = window::FormMain::OpenForms();

@@ -33,7 +33,7 @@ inline constexpr int Terminated = 4;
 // on the simulated machine, completes or cancels its commands as the operator decides, and
 // collects the part program that the agent builds.
 class HostSession : public ContextEvents, public OperatorActions {
-public:
+  public:
     HostSession(HostOptions options, std::ostream& trace);
     ~HostSession() override;
 
@@ -60,7 +60,7 @@ public:
     void SelectMove(bool absolute) override;
     void ShowMessage(const std::string& text) override;
 
-private:
+  private:
     void Apply(int32_t id, CommandKind kind, const Outcome& outcome);
     void TerminateAgent();
     void End(int exitStatus);

@@ -15,14 +15,14 @@ namespace host {
 // An operator at the terminal: the host shows each prompt and reads the answer, and asks for
 // X Y Z at each position capture. The end of input answers "R" (and cancels a capture).
 class InteractiveOperator : public Operator {
-public:
+  public:
     explicit InteractiveOperator(std::ostream& terminal);
     ~InteractiveOperator() override;
 
     void Decide(CommandKind kind, const std::string& command,
                 std::function<void(Outcome)> decided) override;
 
-private:
+  private:
     void OnLine(std::string line);
     void OnEnd();
 

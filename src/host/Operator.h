@@ -34,7 +34,7 @@ struct Outcome {
 
 // What an operator can do besides answering: set the machine's start and pick a move kind.
 class OperatorActions {
-public:
+  public:
     virtual ~OperatorActions() = default;
     virtual void SetStart(const Point3& p) = 0;
     virtual void SelectMove(bool absolute) = 0;
@@ -43,7 +43,7 @@ public:
 
 // The person (or script) at the machine.
 class Operator {
-public:
+  public:
     virtual ~Operator() = default;
     // Decides how a command ends and calls `decided` once, now or later from the event loop.
     virtual void Decide(CommandKind kind, const std::string& command,

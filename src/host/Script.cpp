@@ -49,7 +49,8 @@ std::vector<ScriptLine> ParseScript(const std::string& content) {
         if (text.empty() || text[0] == '#') continue;
         const auto space = text.find_first_of(" \t");
         const std::string keyword = text.substr(0, space);
-        const std::string rest = space == std::string::npos ? std::string() : Trim(text.substr(space));
+        const std::string rest =
+            space == std::string::npos ? std::string() : Trim(text.substr(space));
 
         ScriptLine line;
         line.number = number;

@@ -13,15 +13,15 @@ struct ScriptLine {
     enum class Kind { Answer, At, Start, Select, Cancel, HostCancel, Terminate, Fail };
     int number = 0;  // line number in the file, from 1
     Kind kind = Kind::Answer;
-    std::string text;       // answer and fail text
-    Point3 position;        // at and start
-    bool absolute = true;   // select
-    std::string source;     // the line as written, for messages
+    std::string text;      // answer and fail text
+    Point3 position;       // at and start
+    bool absolute = true;  // select
+    std::string source;    // the line as written, for messages
 };
 
 // A script that cannot be read; the message names the line.
 class ScriptError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 

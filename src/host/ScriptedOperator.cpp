@@ -76,8 +76,8 @@ Outcome ScriptedOperator::Next(CommandKind kind, const std::string& command) {
     }
     auto misfit = [&](const char* expected) {
         o.kind = Outcome::Kind::Misfit;
-        o.text = "line " + std::to_string(line.number) + ": \"" + command + "\" needs " +
-                 expected + ", but the script has '" + line.source + "'";
+        o.text = "line " + std::to_string(line.number) + ": \"" + command + "\" needs " + expected +
+                 ", but the script has '" + line.source + "'";
         return o;
     };
     switch (kind) {

@@ -10,14 +10,14 @@ namespace host {
 // An operator that follows a script: each posted command takes its outcome from the next
 // unread line; "start" and "select" lines act as soon as they are read.
 class ScriptedOperator : public Operator {
-public:
+  public:
     ScriptedOperator(std::vector<ScriptLine> lines, OperatorActions& actions)
         : m_Lines(std::move(lines)), m_Actions(actions) {}
 
     void Decide(CommandKind kind, const std::string& command,
                 std::function<void(Outcome)> decided) override;
 
-private:
+  private:
     Outcome Next(CommandKind kind, const std::string& command);
     static bool IsOutcomeLine(const ScriptLine& line);
     static Outcome FromOutcomeLine(const ScriptLine& line);

@@ -22,7 +22,9 @@ std::shared_ptr<SimulatedMachine> SimulatedMachine::Create() {
     return machine;
 }
 
-SimulatedMachine::~SimulatedMachine() { Machines().erase(m_lHandle); }
+SimulatedMachine::~SimulatedMachine() {
+    Machines().erase(m_lHandle);
+}
 
 std::shared_ptr<SimulatedMachine> SimulatedMachine::Find(int32_t process, int32_t handle) {
     const auto it = Machines().find(handle);

@@ -14,7 +14,7 @@ struct Point3 {
 // machine-language object exposes. Each machine has a process value and a handle that the
 // host hands out; a machine-language object binds to a machine by exactly these two values.
 class SimulatedMachine : public std::enable_shared_from_this<SimulatedMachine> {
-public:
+  public:
     static std::shared_ptr<SimulatedMachine> Create();
     ~SimulatedMachine();
 
@@ -25,15 +25,15 @@ public:
 
     // What the machine does when a command completes.
     void SetStartPosition(const Point3& p) { m_Start = p; }
-    void ReportStart() { m_StartRegisters = m_Start; }            // "IM"
+    void ReportStart() { m_StartRegisters = m_Start; }                    // "IM"
     void ReportAnswer(const std::string& answer) { m_sAnswer = answer; }  // "G$" prompt
-    void ReportPosition(const Point3& p) { m_Captured = p; }      // "QP"
+    void ReportPosition(const Point3& p) { m_Captured = p; }              // "QP"
 
     const Point3& StartRegisters() const { return m_StartRegisters; }
     const std::string& Answer() const { return m_sAnswer; }
     const Point3& Captured() const { return m_Captured; }
 
-private:
+  private:
     SimulatedMachine() = default;
 
     int32_t m_lProcess = 0;

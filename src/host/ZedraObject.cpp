@@ -19,8 +19,7 @@ constexpr const char* kSource = "ZedraCoreData.ZedraCoreData";
 
 bool ZedraObject::Initialize(const Variant& process, const Variant& handle) {
     if (!process.IsNumeric() || !handle.IsNumeric()) return false;
-    auto machine =
-        SimulatedMachine::Find(automation::CLng(process), automation::CLng(handle));
+    auto machine = SimulatedMachine::Find(automation::CLng(process), automation::CLng(handle));
     if (!machine) return false;
     m_Machine = machine;
     return true;

@@ -23,7 +23,9 @@ EventLoopApp::EventLoopApp(int& argc, char** argv, bool withWindows) : m_Impl(ne
 
 EventLoopApp::~EventLoopApp() = default;
 
-void DoEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+void DoEvents() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
 
 void WaitForEvents(int timeoutMs) {
     // A timer bounds the wait: its expiry is itself an event that ends the wait.
@@ -59,6 +61,8 @@ uint32_t GetTickCount() {
         std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
 }
 
-void SetTickCountSource(std::function<uint32_t()> source) { TickSource() = std::move(source); }
+void SetTickCountSource(std::function<uint32_t()> source) {
+    TickSource() = std::move(source);
+}
 
 }  // namespace platform

@@ -9,14 +9,14 @@ namespace platform {
 
 // Owns the process's application object. Make one in main() before any other platform call.
 class EventLoopApp {
-public:
+  public:
     // withWindows: the application can show windows (otherwise a console event loop).
     EventLoopApp(int& argc, char** argv, bool withWindows = false);
     ~EventLoopApp();
     EventLoopApp(const EventLoopApp&) = delete;
     EventLoopApp& operator=(const EventLoopApp&) = delete;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> m_Impl;
 };

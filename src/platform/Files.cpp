@@ -25,6 +25,8 @@ bool WriteFileAtomically(const std::string& path, const std::string& content) {
     return file.commit();
 }
 
-std::string CurrentFolder() { return QDir::currentPath().toStdString(); }
+std::string CurrentFolder() {
+    return QDir::currentPath().toStdString();
+}
 
 }  // namespace platform

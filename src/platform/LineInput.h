@@ -10,7 +10,7 @@ namespace platform {
 // while the user types. Each complete line (without its line end) goes to onLine; the end
 // of input goes to onEnd once.
 class LineInput {
-public:
+  public:
     LineInput(std::function<void(std::string)> onLine, std::function<void()> onEnd);
     ~LineInput();
     LineInput(const LineInput&) = delete;
@@ -19,7 +19,7 @@ public:
     // Stops or resumes delivery; lines that arrive while paused wait in the buffer.
     void SetActive(bool active);
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> m_Impl;
 };

@@ -36,9 +36,9 @@ int32_t LocaleNameToLCID(const std::string& name) {
     if (const auto it = byName.find(base); it != byName.end()) return it->second;
     // A language without its country: the language's main locale.
     static const std::map<std::string, int32_t> byLanguage = {
-        {"zh", 2052}, {"da", 1030}, {"nl", 1043}, {"en", 1033}, {"fr", 1036}, {"de", 1031},
-        {"it", 1040}, {"ja", 1041}, {"ko", 1042}, {"nb", 1044}, {"no", 1044}, {"nn", 2068},
-        {"pt", 2070}, {"es", 3082}, {"sv", 1053},
+        {"zh", 2052}, {"da", 1030}, {"nl", 1043}, {"en", 1033}, {"fr", 1036},
+        {"de", 1031}, {"it", 1040}, {"ja", 1041}, {"ko", 1042}, {"nb", 1044},
+        {"no", 1044}, {"nn", 2068}, {"pt", 2070}, {"es", 3082}, {"sv", 1053},
     };
     const std::string language = base.substr(0, base.find('_'));
     if (const auto it = byLanguage.find(language); it != byLanguage.end()) return it->second;

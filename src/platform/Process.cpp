@@ -4,6 +4,8 @@
 
 namespace platform {
 
-int32_t CurrentProcessId() { return static_cast<int32_t>(::getpid()); }
+int32_t CurrentProcessId() {
+    return static_cast<int32_t>(::getpid());
+}
 
 }  // namespace platform

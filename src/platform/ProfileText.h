@@ -10,7 +10,7 @@ namespace platform {
 // routines. Section and key names match case-insensitively and the first match wins;
 // every line that is not changed is kept exactly as it was, comments included.
 class ProfileText {
-public:
+  public:
     explicit ProfileText(const std::string& content = {});
 
     // The value of a key, trimmed, with one matching pair of surrounding quotes removed;
@@ -23,11 +23,11 @@ public:
 
     std::string Content() const;
 
-private:
+  private:
     struct Line {
-        std::string text;     // without the line end
+        std::string text;  // without the line end
         bool isSection = false;
-        std::string name;     // section name or key name, trimmed
+        std::string name;  // section name or key name, trimmed
         bool isKey = false;
     };
 

@@ -12,7 +12,8 @@ void SetMousePointer(MousePointer pointer) {
             QGuiApplication::setOverrideCursor(Qt::BusyCursor);
         }
     } else {
-        while (QGuiApplication::overrideCursor() != nullptr) QGuiApplication::restoreOverrideCursor();
+        while (QGuiApplication::overrideCursor() != nullptr)
+            QGuiApplication::restoreOverrideCursor();
     }
 }
 

@@ -55,7 +55,9 @@ std::string ReplaceNumber(std::string text, int32_t n) {
 
 }  // namespace
 
-void InitStringRes() { Module().ready = true; }
+void InitStringRes() {
+    Module().ready = true;
+}
 
 void CloseStringRes() {
     Module().currentLanguageCode.clear();
@@ -84,10 +86,16 @@ std::string GetResString(int32_t n, std::optional<int32_t> /*language*/) {
     return "Error: Resource File Not Found";
 }
 
-bool IsStringResReady() { return Module().ready; }
+bool IsStringResReady() {
+    return Module().ready;
+}
 
-int32_t StringBlock(int32_t n) { return n / 1000 * 1000; }
+int32_t StringBlock(int32_t n) {
+    return n / 1000 * 1000;
+}
 
-std::string CurrentLanguageCode() { return Module().currentLanguageCode; }
+std::string CurrentLanguageCode() {
+    return Module().currentLanguageCode;
+}
 
 }  // namespace modStringRes

@@ -45,6 +45,8 @@ int16_t ShowMessageBox(const std::string& text, int16_t options, const std::stri
     return DefaultButtonCode(options);
 }
 
-void SetPresenter(Presenter presenter) { CurrentPresenter() = std::move(presenter); }
+void SetPresenter(Presenter presenter) {
+    CurrentPresenter() = std::move(presenter);
+}
 
 }  // namespace modMessageBox

@@ -18,8 +18,8 @@ int16_t ShowMessageBox(const std::string& text, int16_t options, const std::stri
 int16_t DefaultButtonCode(int16_t options);
 
 // Who answers a message box: the operator at a dialog, or a stand-in that presses a button.
-using Presenter = std::function<int16_t(const std::string& text, int16_t options,
-                                        const std::string& title)>;
+using Presenter =
+    std::function<int16_t(const std::string& text, int16_t options, const std::string& title)>;
 // Installs a presenter; an empty one restores the built-in one, which writes the message
 // to standard error and presses the default button.
 void SetPresenter(Presenter presenter);

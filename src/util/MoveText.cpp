@@ -51,8 +51,8 @@ std::string FormatFixed(const Decimal& d, int decimals, int minIntDigits) {
     bool roundUp = false;
     if (keep >= 0) {
         for (int k = 0; k < keep; ++k) {
-            scaled += k < static_cast<int>(d.digits.size()) ? d.digits[static_cast<std::size_t>(k)]
-                                                            : '0';
+            scaled +=
+                k < static_cast<int>(d.digits.size()) ? d.digits[static_cast<std::size_t>(k)] : '0';
         }
         roundUp = keep < static_cast<int>(d.digits.size()) &&
                   d.digits[static_cast<std::size_t>(keep)] >= '5';
@@ -75,7 +75,8 @@ std::string FormatFixed(const Decimal& d, int decimals, int minIntDigits) {
         scaled.insert(0, static_cast<std::size_t>(width - static_cast<int>(scaled.size())), '0');
     }
     std::string out = scaled.substr(0, scaled.size() - static_cast<std::size_t>(decimals));
-    if (decimals > 0) out += "." + scaled.substr(scaled.size() - static_cast<std::size_t>(decimals));
+    if (decimals > 0)
+        out += "." + scaled.substr(scaled.size() - static_cast<std::size_t>(decimals));
     const bool isZero = out.find_first_not_of("0.") == std::string::npos;
     if (d.negative && !isZero) out.insert(out.begin(), '-');
     return out;

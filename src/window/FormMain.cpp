@@ -18,7 +18,9 @@ std::vector<std::weak_ptr<FormMain>>& LoadedForms() {
 }
 }  // namespace
 
-std::shared_ptr<FormMain> FormMain::Create() { return std::shared_ptr<FormMain>(new FormMain); }
+std::shared_ptr<FormMain> FormMain::Create() {
+    return std::shared_ptr<FormMain>(new FormMain);
+}
 
 std::vector<std::shared_ptr<FormMain>> FormMain::OpenForms() {
     std::vector<std::shared_ptr<FormMain>> forms;
@@ -75,16 +77,22 @@ void FormMain::Unload() {
     m_Agent.reset();
 }
 
-void FormMain::DisableButtons() { m_bButtonEnabled = {false, false}; }
+void FormMain::DisableButtons() {
+    m_bButtonEnabled = {false, false};
+}
 
 void FormMain::Show() {
     Load();
     m_bVisible = true;
 }
 
-void FormMain::PostEnable() { m_bEnabled = true; }
+void FormMain::PostEnable() {
+    m_bEnabled = true;
+}
 
-void FormMain::PostDisable() { m_bEnabled = false; }
+void FormMain::PostDisable() {
+    m_bEnabled = false;
+}
 
 void FormMain::Terminate() {
     m_Agent.reset();

@@ -17,7 +17,7 @@ enum class UnloadMode { CloseBox, Code };
 // directions, Cancel and Help, and a hidden button whose posted click starts the agent's
 // recording loop.
 class FormMain : public std::enable_shared_from_this<FormMain> {
-public:
+  public:
     static std::shared_ptr<FormMain> Create();
 
     // Loads the window for the agent `obj` in move or seek mode; posts the hidden click.
@@ -53,7 +53,7 @@ public:
     // The windows that are loaded now, oldest first.
     static std::vector<std::shared_ptr<FormMain>> OpenForms();
 
-private:
+  private:
     FormMain() = default;
     void Load();
     void Unload();

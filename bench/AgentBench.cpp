@@ -1,0 +1,99 @@
+// Speed of the command protocol, and the CPU that the agent uses while it waits.
+#include <benchmark/benchmark.h>
+
+#include <ctime>
+
+#include "agent/ModStartup.h"
+#include "agent/RecordMove.h"
+#include "automation/ClassRegistry.h"
+#include "automation/Variant.h"
+#include "host/ContextObject.h"
+#include "host/HostSession.h"
+#include "host/SimulatedMachine.h"
+#include "platform/Events.h"
+#include "window/FormMain.h"
+
+namespace {
+
+// A host that completes each command from the loop, or after a delay.
+class BenchHost : public host::ContextEvents {
+  public:
+    std::shared_ptr<agent::RecordMove> agent;
+    int delayMs = 0;
+    int32_t OnCommandPost(const std::string&) override {
+        const int32_t id = ++m_lLast;
+        auto done = [a = agent, id] { a->CommandComplete(id); };
+        if (delayMs > 0) {
+            platform::PostToLoopAfter(delayMs, done);
+        } else {
+            platform::PostToLoop(done);
+        }
+        return id;
+    }
+    void OnCommandAbort(int32_t) override {}
+    void OnInstruction(const std::string&, const std::string&) override {}
+    void OnAgentComplete(bool) override {}
+    void OnMonitorEvent(int16_t, const std::string&, const std::string&,
+                        const std::string&) override {}
+
+  private:
+    int32_t m_lLast = 0;
+};
+
+struct Setup {
+    BenchHost host;
+    std::shared_ptr<host::SimulatedMachine> machine = host::SimulatedMachine::Create();
+    std::shared_ptr<host::ContextObject> context;
+    Setup() {
+        agent::RegisterAgentClasses(automation::ClassRegistry::Instance());
+        host::RegisterHostClasses({});
+        host::ContextSettings s{machine->ProcessValue(), machine->HandleValue(), 1033, ""};
+        context = std::make_shared<host::ContextObject>(host, s);
+        host.agent = agent::RecordMove::Create();
+        host.agent->Initialize(context, "RECORD");
+        // Keep the recording loop from starting: only the protocol is measured.
+        for (auto& form : window::FormMain::OpenForms()) form->Terminate();
+    }
+    ~Setup() { host.agent->Terminate(); }
+};
+
+double ProcessCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+void BM_CommandRoundTrip(benchmark::State& state) {
+    Setup setup;
+    const automation::Variant command("QP");
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(setup.host.agent->InternalSendCommand(command));
+    }
+}
+BENCHMARK(BM_CommandRoundTrip);
+
+// The host completes the command after 2 s; the counter is the CPU the process used meanwhile.
+void BM_CpuDuringTwoSecondWait(benchmark::State& state) {
+    Setup setup;
+    setup.host.delayMs = 2000;
+    const automation::Variant command("G$ @DPR@,@wait@");
+    double cpu = 0;
+    for (auto _ : state) {
+        const double before = ProcessCpuSeconds();
+        benchmark::DoNotOptimize(setup.host.agent->InternalSendCommand(command));
+        cpu += ProcessCpuSeconds() - before;
+    }
+    state.counters["cpu_ms_per_wait"] =
+        benchmark::Counter(cpu * 1000.0 / static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_CpuDuringTwoSecondWait)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    platform::EventLoopApp app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,59 @@
+#include <gtest/gtest.h>
+
+#include "automation/AutomationError.h"
+#include "automation/Conversions.h"
+#include "platform/Locale.h"
+#include "util/MoveText.h"
+
+using modUtilities::FixDecimalPoint;
+using modUtilities::MoveValueText;
+
+namespace {
+struct SeparatorScope {
+    explicit SeparatorScope(const char* s) { platform::SetDecimalSeparatorOverride(s); }
+    ~SeparatorScope() { platform::SetDecimalSeparatorOverride(std::nullopt); }
+};
+
+// The text that a single-precision value reaches MoveValueText with.
+std::string SingleText(float f) {
+    return automation::CStr(automation::Variant(f));
+}
+}  // namespace
+
+TEST(MoveValueText, FormatsSevenDecimalsAndCutsTrailingZeros) {
+    SeparatorScope point(".");
+    const struct {
+        float value;
+        const char* text;
+    } cases[] = {
+        {12.5f, "12.5"},       {-0.25f, "-0.25"},
+        {3.0f, "3"},           {10.0f, "10"},
+        {0.0f, "0"},           {0.0000001f, "0.0000001"},
+        {0.00000004f, "0"},    {1234.5678f, "1234.568"},
+        {-100.0f, "-100"},     {0.00000005f, "0.0000001"},
+        {-0.00000004f, "0"},   {99999.99f, "99999.99"},
+        {1.0e8f, "100000000"}, {0.1f, "0.1"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(MoveValueText(SingleText(c.value), "0.0000000"), c.text)
+            << "value text " << SingleText(c.value);
+    }
+}
+
+TEST(MoveValueText, UsesThePointWhateverTheRegionalSeparator) {
+    SeparatorScope comma(",");
+    EXPECT_EQ(SingleText(2.5f), "2,5");
+    EXPECT_EQ(MoveValueText(SingleText(2.5f), "0.0000000"), "2.5");
+    EXPECT_EQ(MoveValueText(SingleText(-1.0e-7f), "0.0000000"), "-0.0000001");
+    EXPECT_EQ(FixDecimalPoint("1,5,0"), "1.5,0") << "only the first separator changes";
+}
+
+TEST(MoveValueText, RejectsTextThatIsNoNumber) {
+    SeparatorScope point(".");
+    try {
+        MoveValueText("abc", "0.0000000");
+        FAIL() << "expected a type mismatch";
+    } catch (const automation::AutomationError& e) {
+        EXPECT_EQ(e.Number(), 13);
+    }
+}

@@ -1,0 +1,233 @@
+// The agent object and its command protocol with the host.
+#include <gtest/gtest.h>
+
+#include "agent/AgentFixture.h"
+#include "agent/HostNames.h"
+#include "automation/AutomationError.h"
+#include "automation/ClassRegistry.h"
+#include "automation/Conversions.h"
+#include "platform/Events.h"
+#include "window/FormMain.h"
+
+using automation::Variant;
+using Action = AgentFixture::Action;
+
+namespace {
+
+// A tick source that tests move by hand.
+struct FakeClock {
+    static inline uint32_t now = 0;
+    FakeClock(uint32_t start) {
+        now = start;
+        platform::SetTickCountSource([] { return now; });
+    }
+    ~FakeClock() { platform::SetTickCountSource(nullptr); }
+};
+
+}  // namespace
+
+class ProtocolTest : public AgentFixture {
+  protected:
+    // Initializes the agent without letting its posted click start the recording loop.
+    void InitializeIdle(const std::string& command = "RECORD") {
+        ASSERT_TRUE(InitializeAgent(command));
+        for (auto& form : window::FormMain::OpenForms()) form->Terminate();
+    }
+};
+
+TEST_F(ProtocolTest, CommandWordSelectsSeekModeWhenItHoldsSeekInAnyCase) {
+    const struct {
+        const char* word;
+        bool move;
+    } cases[] = {
+        {"SEEK", false}, {"seek", false},  {"RecordSeekMove", false}, {"xsEeKy", false},
+        {"", true},      {"RECORD", true}, {"SEE K", true},           {"SEK", true},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(InitializeAgent(c.word)) << c.word;
+        EXPECT_EQ(agentObject->IsMoveMode(), c.move) << "command word '" << c.word << "'";
+        agentObject->Terminate();
+    }
+}
+
+TEST_F(ProtocolTest, NameAndMembersAreReachedByNameInAnyCase) {
+    InitializeIdle();
+    automation::Args none;
+    EXPECT_EQ(automation::CStr(agentObject->invoke("NAME", automation::Kind::PropertyGet, none)),
+              "Jantrel");
+    automation::PutProperty(agentObject, "cancel", true);
+    EXPECT_TRUE(automation::CBool(automation::GetProperty(agentObject, "Cancel")));
+    EXPECT_EQ(automation::GetProperty(agentObject, "Context").AsObject(), context);
+    try {
+        automation::GetProperty(agentObject, "NoSuchMember");
+        FAIL() << "expected error 438";
+    } catch (const automation::AutomationError& e) {
+        EXPECT_EQ(e.Number(), 438);
+    }
+}
+
+TEST_F(ProtocolTest, CompletionFromTheLoopEndsTheWaitWithTrue) {
+    InitializeIdle();
+    EXPECT_TRUE(agentObject->InternalSendCommand(Variant("IM")));
+    EXPECT_FALSE(agentObject->IsBusy());
+    EXPECT_EQ(agentObject->CommandID(), 1);
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(posts[0], "IM");
+}
+
+TEST_F(ProtocolTest, CompletionDuringCommandPostReturnsTrueWithoutProcessingEvents) {
+    InitializeIdle();
+    bool eventRan = false;
+    platform::PostToLoop([&] { eventRan = true; });
+    actions = {Action::CompleteDuringPost};
+    EXPECT_TRUE(agentObject->InternalSendCommand(Variant("IM")));
+    EXPECT_FALSE(eventRan);
+    platform::DoEvents();
+    EXPECT_TRUE(eventRan);
+}
+
+TEST_F(ProtocolTest, CompletionWithAnyIdentifierEndsTheWait) {
+    InitializeIdle();
+    actions = {Action::Never};
+    platform::PostToLoop([this] { agentObject->CommandComplete(999); });
+    EXPECT_TRUE(agentObject->InternalSendCommand(Variant("QP")));
+}
+
+TEST_F(ProtocolTest, CancelDuringTheWaitAbortsThePostedCommandAndLeavesItBusy) {
+    InitializeIdle();
+    actions = {Action::Complete, Action::HostCancel};
+    ASSERT_TRUE(agentObject->InternalSendCommand(Variant("IM")));
+    EXPECT_FALSE(agentObject->InternalSendCommand(Variant("QP")));
+    ASSERT_EQ(aborts.size(), 1u);
+    EXPECT_EQ(aborts[0], 2);
+    EXPECT_EQ(aborts[0], agentObject->CommandID());
+    EXPECT_TRUE(agentObject->IsBusy());
+    EXPECT_TRUE(agentObject->Cancel());
+}
+
+TEST_F(ProtocolTest, NextCommandWaitsForTheAbortedOneAtMostTheLimit) {
+    InitializeIdle();
+    FakeClock clock(1000);
+    actions = {Action::HostCancel};
+    ASSERT_FALSE(agentObject->InternalSendCommand(Variant("QP")));
+    const std::size_t postsBefore = posts.size();
+
+    // The clock passes the limit while the agent waits; each step is an event that wakes it.
+    for (uint32_t step = 1; step <= 6; ++step) {
+        platform::PostToLoop([step] { FakeClock::now = 1000 + step * 1000; });
+    }
+    EXPECT_FALSE(agentObject->InternalSendCommand(Variant("G$ @DPR@,@x@")));
+    EXPECT_TRUE(agentObject->Cancel());
+    EXPECT_EQ(posts.size(), postsBefore) << "nothing may be posted after the limit";
+    EXPECT_GT(FakeClock::now - 1000, agent::RecordMove::kBusyWaitLimitMs);
+}
+
+TEST_F(ProtocolTest, BusyLimitIsMeasuredAcrossTheTickCountWrapAround) {
+    InitializeIdle();
+    FakeClock clock(0xFFFFF000u);  // 4096 ms before the wrap
+    actions = {Action::HostCancel};
+    ASSERT_FALSE(agentObject->InternalSendCommand(Variant("QP")));
+    // 3000 ms later, across the wrap: still inside the limit, so the host's late completion
+    // of the aborted command lets the next one through.
+    platform::PostToLoop([] { FakeClock::now = 0xFFFFF000u + 3000; });
+    platform::PostToLoop([this] { agentObject->CommandComplete(1); });
+    EXPECT_TRUE(agentObject->InternalSendCommand(Variant("IM")));
+    EXPECT_EQ(posts.back(), "IM");
+}
+
+TEST_F(ProtocolTest, TerminateDuringTheWaitEndsItWithFalseAndClearsBusy) {
+    InitializeIdle();
+    actions = {Action::Terminate};
+    EXPECT_FALSE(agentObject->InternalSendCommand(Variant("QP")));
+    EXPECT_FALSE(agentObject->IsBusy());
+    EXPECT_TRUE(agentObject->IsTerminating());
+    EXPECT_EQ(agentObject->Context(), nullptr);
+    EXPECT_EQ(agentObject->Zedra(), nullptr);
+}
+
+TEST_F(ProtocolTest, TerminateWhileWaitingForAnOutstandingCommandPostsNothing) {
+    InitializeIdle();
+    actions = {Action::Never};
+    platform::PostToLoop([this] { agentObject->SetCancel(true); });
+    ASSERT_FALSE(agentObject->InternalSendCommand(Variant("QP")));
+    const std::size_t postsBefore = posts.size();
+    platform::PostToLoop([this] { agentObject->Terminate(); });
+    EXPECT_FALSE(agentObject->InternalSendCommand(Variant("IM")));
+    EXPECT_EQ(posts.size(), postsBefore);
+}
+
+TEST_F(ProtocolTest, AfterTerminateNothingReachesTheHost) {
+    InitializeIdle();
+    agentObject->Terminate();
+    EXPECT_FALSE(agentObject->InternalSendCommand(Variant("IM")));
+    agentObject->InternalPostPriority(Variant("x"));
+    agentObject->MainThread();
+    EXPECT_TRUE(posts.empty());
+    EXPECT_TRUE(instructions.empty());
+    EXPECT_FALSE(agentComplete.has_value());
+    // Forwarding members ignore the missing window.
+    agentObject->ShowSelf();
+    agentObject->PostEnable();
+    agentObject->PostDisable();
+}
+
+TEST_F(ProtocolTest, ErrorsOfCommandPostAndMachinePropertyReachTheCaller) {
+    InitializeIdle();
+    actions = {Action::Raise};
+    try {
+        agentObject->InternalSendCommand(Variant("IM"));
+        FAIL() << "expected the host's error";
+    } catch (const automation::AutomationError& e) {
+        EXPECT_EQ(e.Number(), 1001);
+        EXPECT_EQ(e.Source(), "FakeHost");
+    }
+    EXPECT_EQ(automation::CStr(agentObject->MachineProperty("Units")), "MM");
+
+    auto fresh = agent::RecordMove::Create();  // no context object yet
+    try {
+        fresh->MachineProperty("Units");
+        FAIL() << "expected error 91";
+    } catch (const automation::AutomationError& e) {
+        EXPECT_EQ(e.Number(), 91);
+    }
+}
+
+TEST_F(ProtocolTest, InitializeWithoutTheMachineLanguageObjectPostsOneMonitorEvent) {
+    automation::ClassRegistry::Instance().Unregister(agent::kZedraProgID);
+    EXPECT_FALSE(InitializeAgent());
+    ASSERT_EQ(monitorEvents.size(), 1u);
+    EXPECT_EQ(monitorEvents[0],
+              "9 429|RecordMove.Initialize (Jantrel)|ActiveX component can't create object");
+    EXPECT_EQ(agentObject->Context(), nullptr);
+    EXPECT_EQ(agentObject->Window(), nullptr);
+    EXPECT_FALSE(agentObject->IsTerminating());
+    agentObject->Terminate();
+    EXPECT_TRUE(agentObject->IsTerminating());
+}
+
+TEST_F(ProtocolTest, InitializeWithValuesTheMachineDidNotHandOutIsFalseWithoutEvent) {
+    host::ContextSettings settings;
+    settings.process = machine->ProcessValue();
+    settings.handle = machine->HandleValue() + 1;
+    context = std::make_shared<host::ContextObject>(*this, settings);
+    agentObject = agent::RecordMove::Create();
+    EXPECT_FALSE(agentObject->Initialize(context, "RECORD"));
+    EXPECT_TRUE(monitorEvents.empty());
+    EXPECT_NE(agentObject->Context(), nullptr) << "held until Terminate";
+    EXPECT_NE(agentObject->Zedra(), nullptr);
+    EXPECT_EQ(agentObject->Window(), nullptr);
+}
+
+TEST_F(ProtocolTest, InitializeMakesTheWindowWithTheModesTexts) {
+    ASSERT_TRUE(InitializeAgent("SEEK"));
+    auto window = agentObject->Window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(window->Visible());
+    EXPECT_TRUE(window->IsAbsolute());
+    EXPECT_EQ(window->HelpContext(), 30022);
+    EXPECT_FALSE(window->Caption().empty());
+    agentObject->ShowSelf();
+    EXPECT_TRUE(window->Visible());
+    agentObject->Terminate();
+    EXPECT_FALSE(window->Loaded());
+}

@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "automation/AutomationError.h"
+#include "automation/Conversions.h"
+#include "automation/VariantArray.h"
+#include "platform/Locale.h"
+
+using namespace automation;
+
+namespace {
+struct Separator {
+    explicit Separator(const char* s) { platform::SetDecimalSeparatorOverride(s); }
+    ~Separator() { platform::SetDecimalSeparatorOverride(std::nullopt); }
+};
+
+int ErrorOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const AutomationError& e) {
+        return e.Number();
+    }
+    return 0;
+}
+}  // namespace
+
+TEST(Conversions, IntegerConversionsRoundHalfToEven) {
+    Separator point(".");
+    const struct {
+        Variant in;
+        int32_t out;
+    } cases[] = {
+        {0.5, 0},  {1.5, 2},   {2.5, 2},     {-0.5, 0},  {-1.5, -2},     {2.4999, 2},
+        {2.5f, 2}, {"7.5", 8}, {" 41 ", 41}, {true, -1}, {Variant(), 0}, {int16_t{-3}, -3},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CInt(c.in), c.out) << CStr(c.in);
+        EXPECT_EQ(CLng(c.in), c.out) << CStr(c.in);
+    }
+}
+
+TEST(Conversions, OutOfRangeRaisesOverflowAndNonNumbersTypeMismatch) {
+    Separator point(".");
+    EXPECT_EQ(CInt(32767.4), 32767);
+    EXPECT_EQ(CInt(-32768.5), -32768);
+    EXPECT_EQ(ErrorOf([] { CInt(32767.5); }), 6);
+    EXPECT_EQ(ErrorOf([] { CInt(Variant("40000")); }), 6);
+    EXPECT_EQ(ErrorOf([] { CLng(2147483647.5); }), 6);
+    EXPECT_EQ(CLng(-2147483648.0), INT32_MIN);
+    EXPECT_EQ(ErrorOf([] { CSng(1e300); }), 6);
+    EXPECT_EQ(ErrorOf([] { CInt(Variant("abc")); }), 13);
+    EXPECT_EQ(ErrorOf([] { CDbl(Variant("")); }), 13);
+    EXPECT_EQ(ErrorOf([] { CDbl(Variant("1.2.3")); }), 13);
+    EXPECT_EQ(ErrorOf([] { CDbl(Variant::Null()); }), 94);
+    EXPECT_EQ(ErrorOf([] { CStr(Variant(VariantArray(Bounds{0, 0}))); }), 13);
+    EXPECT_EQ(ErrorOf([] { CBool(Variant("maybe")); }), 13);
+}
+
+TEST(Conversions, NumbersAndTextFollowTheRegionalSeparator) {
+    {
+        Separator point(".");
+        EXPECT_EQ(CStr(Variant(12.5f)), "12.5");
+        EXPECT_EQ(CStr(Variant(-0.25f)), "-0.25");
+        EXPECT_EQ(CStr(Variant(1234.5678f)), "1234.568");
+        EXPECT_EQ(CStr(Variant(0.0000001f)), "1E-07");
+        EXPECT_EQ(CStr(Variant(1e15)), "1E+15");
+        EXPECT_EQ(CStr(Variant(0.1)), "0.1");
+        EXPECT_EQ(CStr(Variant(-1.1)), "-1.1");
+        EXPECT_EQ(CStr(Variant(true)), "True");
+        EXPECT_EQ(CStr(Variant(int32_t{-7})), "-7");
+        EXPECT_DOUBLE_EQ(CDbl(Variant("2.5E-3")), 0.0025);
+        EXPECT_DOUBLE_EQ(CDbl(Variant("&HFF")), 255);
+    }
+    Separator comma(",");
+    EXPECT_EQ(CStr(Variant(2.5)), "2,5");
+    EXPECT_DOUBLE_EQ(CDbl(Variant("7,5")), 7.5);
+    EXPECT_EQ(ErrorOf([] { CDbl(Variant("7.5")); }), 13);
+}
+
+TEST(Conversions, BooleansFromNumbersAndText) {
+    EXPECT_TRUE(CBool(Variant(int16_t{-1})));
+    EXPECT_TRUE(CBool(Variant(0.1)));
+    EXPECT_FALSE(CBool(Variant(int32_t{0})));
+    EXPECT_TRUE(CBool(Variant("true")));
+    EXPECT_FALSE(CBool(Variant("FALSE")));
+    EXPECT_TRUE(CBool(Variant("2")));
+    EXPECT_FALSE(CBool(Variant()));
+    EXPECT_EQ(BoolToAutomation(true), -1);
+    EXPECT_EQ(BoolToAutomation(false), 0);
+}

@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include "host/Operator.h"
+#include "host/Script.h"
+#include "host/ScriptedOperator.h"
+
+using host::ScriptLine;
+
+TEST(Script, ReadsEveryInstructionAndSkipsCommentsAndBlankLines) {
+    const auto lines = host::ParseScript(
+        "# comment\n\nstart 1 -2.5 3e1\nselect incremental\nanswer\nanswer  hello world \n"
+        "at 0.5 0 -1\ncancel\nhost-cancel\nterminate\nfail Probe crashed\n");
+    ASSERT_EQ(lines.size(), 9u);
+    EXPECT_EQ(lines[0].kind, ScriptLine::Kind::Start);
+    EXPECT_EQ(lines[0].number, 3);
+    EXPECT_DOUBLE_EQ(lines[0].position.y, -2.5);
+    EXPECT_DOUBLE_EQ(lines[0].position.z, 30);
+    EXPECT_FALSE(lines[1].absolute);
+    EXPECT_EQ(lines[2].text, "");
+    EXPECT_EQ(lines[3].text, "hello world");
+    EXPECT_DOUBLE_EQ(lines[4].position.x, 0.5);
+    EXPECT_EQ(lines[5].kind, ScriptLine::Kind::Cancel);
+    EXPECT_EQ(lines[6].kind, ScriptLine::Kind::HostCancel);
+    EXPECT_EQ(lines[7].kind, ScriptLine::Kind::Terminate);
+    EXPECT_EQ(lines[8].text, "Probe crashed");
+}
+
+TEST(Script, RejectsLinesItCannotReadNamingTheLine) {
+    const struct {
+        const char* script;
+        const char* message;
+    } cases[] = {
+        {"answer\njump 1 2 3\n", "line 2: unknown instruction 'jump'"},
+        {"at 1,5 2 3\n", "line 1: 'at' needs three numbers"},
+        {"start 1 2\n", "line 1: 'start' needs three numbers"},
+        {"at 1 2 3 4\n", "line 1: 'at' needs three numbers"},
+        {"select sideways\n", "line 1: 'select' takes 'absolute' or 'incremental'"},
+        {"cancel now\n", "line 1: 'cancel' takes no argument"},
+    };
+    for (const auto& c : cases) {
+        try {
+            host::ParseScript(c.script);
+            ADD_FAILURE() << "accepted: " << c.script;
+        } catch (const host::ScriptError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+    }
+}
+
+namespace {
+struct RecordingActions : host::OperatorActions {
+    std::vector<std::string> done;
+    void SetStart(const host::Point3& p) override {
+        done.push_back("start " + std::to_string(p.x));
+    }
+    void SelectMove(bool absolute) override {
+        done.push_back(absolute ? "absolute" : "incremental");
+    }
+    void ShowMessage(const std::string&) override {}
+};
+
+host::Outcome Decide(host::ScriptedOperator& op, const std::string& command) {
+    host::Outcome result;
+    op.Decide(host::Classify(command), command, [&](host::Outcome o) { result = o; });
+    return result;
+}
+}  // namespace
+
+TEST(ScriptedOperator, TakesEachOutcomeFromTheNextUnreadLine) {
+    RecordingActions actions;
+    host::ScriptedOperator op(host::ParseScript("start 5 0 0\nselect incremental\nanswer A\n"
+                                                "at 1 2 3\nfail broken\nanswer\n"),
+                              actions);
+    using K = host::Outcome::Kind;
+    EXPECT_EQ(Decide(op, "IM").kind, K::Complete);
+    EXPECT_EQ(actions.done, (std::vector<std::string>{"start 5.000000", "incremental"}));
+    const auto answer = Decide(op, "G$ @DPR@,@Next?@");
+    EXPECT_EQ(answer.kind, K::Answer);
+    EXPECT_EQ(answer.text, "A");
+    EXPECT_EQ(Decide(op, "QP").kind, K::Position);
+    const auto fail = Decide(op, "SF _PNT1");
+    EXPECT_EQ(fail.kind, K::Fail);
+    EXPECT_EQ(fail.text, "broken");
+    EXPECT_EQ(Decide(op, "SF _PNT2").kind, K::Complete) << "'answer' is no outcome for SF";
+    EXPECT_EQ(Decide(op, "G$ @DPR@,@Next?@").text, "");
+    const auto last = Decide(op, "G$ @DPR@,@Next?@");
+    EXPECT_EQ(last.kind, K::Answer);
+    EXPECT_EQ(last.text, "R") << "a prompt with no lines left is answered R";
+    EXPECT_EQ(Decide(op, "QP").kind, K::Misfit);
+}
+
+TEST(ScriptedOperator, ALineOfTheWrongKindDoesNotFit) {
+    RecordingActions actions;
+    host::ScriptedOperator op(host::ParseScript("at 1 2 3\n"), actions);
+    const auto o = Decide(op, "G$ @DPR@,@Next?@");
+    EXPECT_EQ(o.kind, host::Outcome::Kind::Misfit);
+    EXPECT_NE(o.text.find("line 1"), std::string::npos) << o.text;
+}
+
+TEST(Operator, PromptTextIsBetweenTheMarkers) {
+    EXPECT_EQ(host::PromptText("G$ @DPR@,@Move on@"), "Move on");
+    EXPECT_EQ(host::Classify("G$ @DPR@,@x@"), host::CommandKind::Prompt);
+    EXPECT_EQ(host::Classify("QP"), host::CommandKind::Position);
+    EXPECT_EQ(host::Classify("SF _PNT1"), host::CommandKind::Other);
+}

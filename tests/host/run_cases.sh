@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Runs jantrel-host on each case folder and compares what it prints and how it exits.
+# A case folder holds:
+#   args             arguments, one per line (optional)
+#   script           the operator script, passed with --script (optional)
+#   info.ini         the information file before the session (optional)
+#   expected.out     standard output
+#   expected.err     standard error (the trace, when args has --trace)
+#   expected.status  the exit status
+#   expected.ini     the information file after the session (optional)
+set -u
+host=$1
+cases=$(cd "$2" && pwd)
+passed=0
+failed=0
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+for dir in "$cases"/*/; do
+  name=$(basename "$dir")
+  run="$work/$name"
+  mkdir -p "$run"
+  args=()
+  if [ -f "$dir/args" ]; then
+    while IFS= read -r line || [ -n "$line" ]; do
+      [ -n "$line" ] && args+=("${line//@RUN@/$run}")
+    done < "$dir/args"
+  fi
+  [ -f "$dir/script" ] && args+=(--script "$dir/script")
+  [ -f "$dir/info.ini" ] && cp "$dir/info.ini" "$run/part.ini"
+  ( cd "$run" && "$host" "${args[@]}" >"$run/out" 2>"$run/err" </dev/null )
+  status=$?
+  ok=1
+  if [ "$status" != "$(cat "$dir/expected.status")" ]; then
+    echo "$name: exit status $status, expected $(cat "$dir/expected.status")"; ok=0
+  fi
+  for stream in out err; do
+    if [ -f "$dir/expected.$stream" ] && ! diff -u "$dir/expected.$stream" "$run/$stream"; then
+      echo "$name: standard $stream differs"; ok=0
+    fi
+  done
+  if [ -f "$dir/expected.ini" ] && ! diff -u "$dir/expected.ini" "$run/part.ini"; then
+    echo "$name: information file differs"; ok=0
+  fi
+  if [ -f "$dir/expected.file" ] && ! diff -u "$dir/expected.file" "$run/program.txt"; then
+    echo "$name: part program file differs"; ok=0
+  fi
+  if [ $ok = 1 ]; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
+done
+echo "host-cases: $passed passed, $failed failed"
+[ $failed = 0 ]
