@@ -3,6 +3,7 @@
 # A case folder holds:
 #   args             arguments, one per line (optional)
 #   script           the operator script, passed with --script (optional)
+#   stdin            what the operator types in an interactive session (optional)
 #   info.ini         the information file before the session (optional)
 #   expected.out     standard output
 #   expected.err     standard error (the trace, when args has --trace)
@@ -28,7 +29,9 @@ for dir in "$cases"/*/; do
   fi
   [ -f "$dir/script" ] && args+=(--script "$dir/script")
   [ -f "$dir/info.ini" ] && cp "$dir/info.ini" "$run/part.ini"
-  ( cd "$run" && "$host" "${args[@]}" >"$run/out" 2>"$run/err" </dev/null )
+  input=/dev/null
+  [ -f "$dir/stdin" ] && input="$dir/stdin"
+  ( cd "$run" && "$host" "${args[@]}" >"$run/out" 2>"$run/err" <"$input" )
   status=$?
   ok=1
   if [ "$status" != "$(cat "$dir/expected.status")" ]; then
