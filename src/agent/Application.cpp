@@ -7,20 +7,8 @@ using automation::Variant;
 
 Variant Application::invoke(std::string_view member, automation::Kind kind, Args& args) {
     static const automation::MemberTable<Application> members = {
-        {"Initialize",
-         {[](Application& s, Args& a) {
-              automation::CheckArgCount(a, 0);
-              s.Initialize();
-              return Variant();
-          },
-          nullptr}},
-        {"Terminate",
-         {[](Application& s, Args& a) {
-              automation::CheckArgCount(a, 0);
-              s.Terminate();
-              return Variant();
-          },
-          nullptr}},
+        {"Initialize", automation::NoArgs<Application>(&Application::Initialize)},
+        {"Terminate", automation::NoArgs<Application>(&Application::Terminate)},
     };
     return members.Dispatch(*this, member, kind, args);
 }

@@ -188,13 +188,7 @@ Variant RecordMove::invoke(std::string_view member, automation::Kind kind, Args&
     using automation::RequiredArg;
     using Self = RecordMove;
     static const automation::MemberTable<RecordMove> members = {
-        {"ShowSelf",
-         {[](Self& s, Args& a) {
-              CheckArgCount(a, 0);
-              s.ShowSelf();
-              return Variant();
-          },
-          nullptr}},
+        {"ShowSelf", automation::NoArgs<Self>(&Self::ShowSelf)},
         {"Initialize",
          {[](Self& s, Args& a) {
               CheckArgCount(a, 2);
@@ -203,27 +197,9 @@ Variant RecordMove::invoke(std::string_view member, automation::Kind kind, Args&
               return Variant(s.Initialize(obj, sCmd));
           },
           nullptr}},
-        {"Terminate",
-         {[](Self& s, Args& a) {
-              CheckArgCount(a, 0);
-              s.Terminate();
-              return Variant();
-          },
-          nullptr}},
-        {"PostEnable",
-         {[](Self& s, Args& a) {
-              CheckArgCount(a, 0);
-              s.PostEnable();
-              return Variant();
-          },
-          nullptr}},
-        {"PostDisable",
-         {[](Self& s, Args& a) {
-              CheckArgCount(a, 0);
-              s.PostDisable();
-              return Variant();
-          },
-          nullptr}},
+        {"Terminate", automation::NoArgs<Self>(&Self::Terminate)},
+        {"PostEnable", automation::NoArgs<Self>(&Self::PostEnable)},
+        {"PostDisable", automation::NoArgs<Self>(&Self::PostDisable)},
         {"CommandComplete",
          {[](Self& s, Args& a) {
               CheckArgCount(a, 1);
@@ -231,12 +207,7 @@ Variant RecordMove::invoke(std::string_view member, automation::Kind kind, Args&
               return Variant();
           },
           nullptr}},
-        {"Name",
-         {[](Self& s, Args& a) {
-              CheckArgCount(a, 0);
-              return Variant(s.Name());
-          },
-          nullptr}},
+        {"Name", automation::NoArgs<Self>(&Self::Name)},
         {"InternalPostPriority",
          {[](Self& s, Args& a) {
               CheckArgCount(a, 1);
@@ -244,18 +215,8 @@ Variant RecordMove::invoke(std::string_view member, automation::Kind kind, Args&
               return Variant();
           },
           nullptr}},
-        {"Context",
-         {[](Self& s, Args& a) {
-              CheckArgCount(a, 0);
-              return Variant(s.Context());
-          },
-          nullptr}},
-        {"Zedra",
-         {[](Self& s, Args& a) {
-              CheckArgCount(a, 0);
-              return Variant(s.Zedra());
-          },
-          nullptr}},
+        {"Context", automation::NoArgs<Self>(&Self::Context)},
+        {"Zedra", automation::NoArgs<Self>(&Self::Zedra)},
         {"InternalSendCommand",
          {[](Self& s, Args& a) {
               CheckArgCount(a, 1);
@@ -268,13 +229,7 @@ Variant RecordMove::invoke(std::string_view member, automation::Kind kind, Args&
               return s.MachineProperty(automation::CStr(RequiredArg(a, 0)));
           },
           nullptr}},
-        {"MainThread",
-         {[](Self& s, Args& a) {
-              CheckArgCount(a, 0);
-              s.MainThread();
-              return Variant();
-          },
-          nullptr}},
+        {"MainThread", automation::NoArgs<Self>(&Self::MainThread)},
         {"Cancel",
          {[](Self& s, Args& a) {
               CheckArgCount(a, 0);

@@ -1,5 +1,6 @@
 #include "automation/Conversions.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
@@ -8,28 +9,14 @@
 
 #include "automation/AutomationError.h"
 #include "platform/Locale.h"
+#include "platform/Text.h"
 
 namespace automation {
 
+using platform::EqualsIgnoreCase;
+using platform::Trim;
+
 namespace {
-
-bool IEquals(const std::string& a, const char* b) {
-    std::size_t i = 0;
-    for (; i < a.size() && b[i] != '\0'; ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i]))) {
-            return false;
-        }
-    }
-    return i == a.size() && b[i] == '\0';
-}
-
-std::string Trim(const std::string& s) {
-    const auto first = s.find_first_not_of(" \t");
-    if (first == std::string::npos) return {};
-    const auto last = s.find_last_not_of(" \t");
-    return s.substr(first, last - first + 1);
-}
 
 double RoundHalfEven(double d) {
     // nearbyint rounds in the current rounding mode, which is round-to-nearest-even.
@@ -138,8 +125,8 @@ bool CBool(const Variant& v) {
         case VarType::Boolean:
             return v.AsBoolean();
         case VarType::String:
-            if (IEquals(Trim(v.AsString()), "True")) return true;
-            if (IEquals(Trim(v.AsString()), "False")) return false;
+            if (EqualsIgnoreCase(Trim(v.AsString()), "True")) return true;
+            if (EqualsIgnoreCase(Trim(v.AsString()), "False")) return false;
             return TextToNumber(v.AsString()) != 0.0;
         default:
             return CDbl(v) != 0.0;

@@ -3,18 +3,12 @@
 #include <cctype>
 
 #include "automation/AutomationError.h"
+#include "platform/Text.h"
 
 namespace automation {
 
 bool NamesEqual(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i]))) {
-            return false;
-        }
-    }
-    return true;
+    return platform::EqualsIgnoreCase(a, b);
 }
 
 std::string FoldName(std::string_view name) {

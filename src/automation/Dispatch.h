@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -68,6 +69,21 @@ class MemberTable {
 };
 
 [[noreturn]] void RaiseMemberNotSupported();
+
+// A member without arguments that calls fn and returns its result (or nothing).
+template <class T, class Fn>
+typename MemberTable<T>::Member NoArgs(Fn fn) {
+    return {[fn](T& self, Args& args) -> Variant {
+                CheckArgCount(args, 0);
+                if constexpr (std::is_void_v<std::invoke_result_t<Fn, T&>>) {
+                    std::invoke(fn, self);
+                    return {};
+                } else {
+                    return Variant(std::invoke(fn, self));
+                }
+            },
+            nullptr};
+}
 
 template <class T>
 Variant MemberTable<T>::Dispatch(T& self, std::string_view name, Kind kind, Args& args) const {

@@ -33,30 +33,11 @@ std::string MachinePropertyValue(const std::string& name) {
 Variant ContextObject::invoke(std::string_view member, automation::Kind kind, Args& args) {
     using C = ContextObject;
     static const automation::MemberTable<ContextObject> members = {
-        {"CommonDataProcess",
-         {[](C& c, Args& a) {
-              CheckArgCount(a, 0);
-              return Variant(c.m_Settings.process);
-          },
-          nullptr}},
-        {"CommonDataHandle",
-         {[](C& c, Args& a) {
-              CheckArgCount(a, 0);
-              return Variant(c.m_Settings.handle);
-          },
-          nullptr}},
-        {"Language",
-         {[](C& c, Args& a) {
-              CheckArgCount(a, 0);
-              return Variant(c.m_Settings.language);
-          },
-          nullptr}},
+        {"CommonDataProcess", automation::NoArgs<C>([](C& c) { return c.m_Settings.process; })},
+        {"CommonDataHandle", automation::NoArgs<C>([](C& c) { return c.m_Settings.handle; })},
+        {"Language", automation::NoArgs<C>([](C& c) { return c.m_Settings.language; })},
         {"ProgramInformationFile",
-         {[](C& c, Args& a) {
-              CheckArgCount(a, 0);
-              return Variant(c.m_Settings.informationFile);
-          },
-          nullptr}},
+         automation::NoArgs<C>([](C& c) { return c.m_Settings.informationFile; })},
         {"CommandPost",
          {[](C& c, Args& a) {
               CheckArgCount(a, 3);

@@ -3,16 +3,13 @@
 #include <charconv>
 #include <sstream>
 
+#include "platform/Text.h"
+
 namespace host {
 
-namespace {
+using platform::Trim;
 
-std::string Trim(const std::string& s) {
-    const auto first = s.find_first_not_of(" \t\r");
-    if (first == std::string::npos) return {};
-    const auto last = s.find_last_not_of(" \t\r");
-    return s.substr(first, last - first + 1);
-}
+namespace {
 
 bool ParseNumber(const std::string& word, double& value) {
     const char* begin = word.data();

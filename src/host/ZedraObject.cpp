@@ -61,29 +61,13 @@ Variant ZedraObject::invoke(std::string_view member, automation::Kind kind, Args
           },
           nullptr}},
         {"S0D",
-         {[](ZedraObject& z, Args& a) {
-              CheckArgCount(a, 0);
-              return Variant(z.Machine()->Answer());
-          },
-          nullptr}},
+         automation::NoArgs<ZedraObject>([](ZedraObject& z) { return z.Machine()->Answer(); })},
         {"s8",
-         {[](ZedraObject& z, Args& a) {
-              CheckArgCount(a, 0);
-              return Variant(z.Machine()->Captured().x);
-          },
-          nullptr}},
+         automation::NoArgs<ZedraObject>([](ZedraObject& z) { return z.Machine()->Captured().x; })},
         {"s10",
-         {[](ZedraObject& z, Args& a) {
-              CheckArgCount(a, 0);
-              return Variant(z.Machine()->Captured().y);
-          },
-          nullptr}},
+         automation::NoArgs<ZedraObject>([](ZedraObject& z) { return z.Machine()->Captured().y; })},
         {"s11",
-         {[](ZedraObject& z, Args& a) {
-              CheckArgCount(a, 0);
-              return Variant(z.Machine()->Captured().z);
-          },
-          nullptr}},
+         automation::NoArgs<ZedraObject>([](ZedraObject& z) { return z.Machine()->Captured().z; })},
     };
     return members.Dispatch(*this, member, kind, args);
 }

@@ -1,28 +1,10 @@
 #include "platform/ProfileText.h"
 
-#include <cctype>
+#include "platform/Text.h"
 
 namespace platform {
 
 namespace {
-
-std::string Trim(const std::string& s) {
-    const auto first = s.find_first_not_of(" \t\r");
-    if (first == std::string::npos) return {};
-    const auto last = s.find_last_not_of(" \t\r");
-    return s.substr(first, last - first + 1);
-}
-
-bool NamesMatch(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i]))) {
-            return false;
-        }
-    }
-    return true;
-}
 
 constexpr std::size_t npos = std::string::npos;
 
@@ -75,7 +57,7 @@ ProfileText::ProfileText(const std::string& content) {
 std::size_t ProfileText::FindSection(const std::string& section) const {
     const std::string wanted = Trim(section);
     for (std::size_t i = 0; i < m_Lines.size(); ++i) {
-        if (m_Lines[i].isSection && NamesMatch(m_Lines[i].name, wanted)) return i;
+        if (m_Lines[i].isSection && EqualsIgnoreCase(m_Lines[i].name, wanted)) return i;
     }
     return npos;
 }
@@ -93,7 +75,7 @@ std::optional<std::string> ProfileText::Read(const std::string& section,
     const std::string wanted = Trim(key);
     for (std::size_t i = header + 1, end = SectionEnd(header); i < end; ++i) {
         const Line& line = m_Lines[i];
-        if (!line.isKey || !NamesMatch(line.name, wanted)) continue;
+        if (!line.isKey || !EqualsIgnoreCase(line.name, wanted)) continue;
         const auto eq = line.text.find('=');
         std::string value = eq == npos ? std::string() : Trim(line.text.substr(eq + 1));
         if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
@@ -119,7 +101,7 @@ void ProfileText::Write(const std::string& section, const std::string& key,
     std::size_t lastContent = header;
     for (std::size_t i = header + 1; i < end; ++i) {
         Line& line = m_Lines[i];
-        if (line.isKey && NamesMatch(line.name, keyName)) {
+        if (line.isKey && EqualsIgnoreCase(line.name, keyName)) {
             line = Parse(line.name + "=" + value);
             return;
         }

@@ -48,6 +48,17 @@ bool AgentFixture::InitializeAgent(const std::string& command) {
     return agentObject->Initialize(context, command);
 }
 
+void AgentFixture::ResetRun() {
+    if (agentObject) agentObject->Terminate();
+    posts.clear();
+    aborts.clear();
+    instructions.clear();
+    monitorEvents.clear();
+    messageBoxes.clear();
+    agentComplete.reset();
+    terminatedByHost = false;
+}
+
 void AgentFixture::RunToCompletion() {
     ASSERT_TRUE(testing_support::LoopUntil([this] {
         return agentComplete.has_value() || terminatedByHost;

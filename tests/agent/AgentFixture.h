@@ -34,6 +34,8 @@ class AgentFixture : public ::testing::Test, public host::ContextEvents {
 
     // Initialize with the command word; true when the agent accepted it.
     bool InitializeAgent(const std::string& command = "RECORD");
+    // Forgets what reached the host, for the next run of a table of cases.
+    void ResetRun();
     // Runs the loop until the agent has reported completion or the host terminated it.
     void RunToCompletion();
 

@@ -121,10 +121,7 @@ TEST_F(RecordingLoopTest, EveryExitReportsItsCompletionValue) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        posts.clear();
-        instructions.clear();
-        messageBoxes.clear();
-        agentComplete.reset();
+        ResetRun();
         actions.assign(c.actions.begin(), c.actions.end());
         answers.assign(c.answers.begin(), c.answers.end());
         positions = {{1, 2, 3}};
@@ -132,7 +129,6 @@ TEST_F(RecordingLoopTest, EveryExitReportsItsCompletionValue) {
         RunToCompletion();
         EXPECT_EQ(agentComplete, c.expected);
         EXPECT_EQ(instructions.size(), c.instructions);
-        agentObject->Terminate();
     }
 }
 
@@ -163,8 +159,7 @@ TEST_F(RecordingLoopTest, PointCounterAdvancesFromTheInformationFile) {
                 informationFile,
                 "[Other]\nKey=1\n[LastSeqUsed]\nMeasurePoint=" + *c.stored + "\n"));
         }
-        instructions.clear();
-        agentComplete.reset();
+        ResetRun();
         answers = {""};
         positions = {{1, 2, 3}};
         ASSERT_TRUE(InitializeAgent("SEEK"));
@@ -173,7 +168,6 @@ TEST_F(RecordingLoopTest, PointCounterAdvancesFromTheInformationFile) {
         EXPECT_EQ(instructions[1], c.point);
         EXPECT_EQ(Counter(), c.written);
         EXPECT_EQ(modUtilities::ReadIniValue(informationFile, "Other", "Key"), c.stored ? "1" : "");
-        agentObject->Terminate();
     }
 }
 
@@ -201,8 +195,7 @@ TEST_F(RecordingLoopTest, BadCounterValuesTakeTheErrorExitAndLeaveTheFileUnchang
         const std::string content = std::string("[LastSeqUsed]\nMeasurePoint=") + c.stored + "\n";
         ASSERT_TRUE(platform::WriteFileAtomically(informationFile, content));
         messageBoxes.clear();
-        instructions.clear();
-        agentComplete.reset();
+        ResetRun();
         answers = {""};
         positions = {{1, 2, 3}};
         ASSERT_TRUE(InitializeAgent("SEEK"));
@@ -212,7 +205,6 @@ TEST_F(RecordingLoopTest, BadCounterValuesTakeTheErrorExitAndLeaveTheFileUnchang
         EXPECT_EQ(agentComplete, true);
         EXPECT_EQ(platform::ReadWholeFile(informationFile), content);
         EXPECT_EQ(instructions.size(), 1u) << "the move is posted, the point is not";
-        agentObject->Terminate();
     }
 }
 

@@ -2,12 +2,14 @@
 
 #include <cmath>
 
+#include "ErrorOf.h"
 #include "automation/AutomationError.h"
 #include "automation/Conversions.h"
 #include "automation/VariantArray.h"
 #include "platform/Locale.h"
 
 using namespace automation;
+using testing_support::ErrorOf;
 
 namespace {
 struct Separator {
@@ -15,14 +17,6 @@ struct Separator {
     ~Separator() { platform::SetDecimalSeparatorOverride(std::nullopt); }
 };
 
-int ErrorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const AutomationError& e) {
-        return e.Number();
-    }
-    return 0;
-}
 }  // namespace
 
 TEST(Conversions, IntegerConversionsRoundHalfToEven) {

@@ -2,12 +2,14 @@
 
 #include <functional>
 
+#include "ErrorOf.h"
 #include "automation/AutomationError.h"
 #include "automation/ClassRegistry.h"
 #include "automation/Conversions.h"
 #include "automation/Dispatch.h"
 
 using namespace automation;
+using testing_support::ErrorOf;
 
 namespace {
 
@@ -34,15 +36,6 @@ class Counter : public Dispatch {
         return members.Dispatch(*this, member, kind, args);
     }
 };
-
-int ErrorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const AutomationError& e) {
-        return e.Number();
-    }
-    return 0;
-}
 
 }  // namespace
 

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Small text helpers shared by every layer.
+namespace platform {
+
+// The text without leading and trailing blanks (spaces, tabs, carriage returns).
+std::string Trim(std::string_view text);
+
+// ASCII comparison that ignores letter case, as names are compared.
+bool EqualsIgnoreCase(std::string_view a, std::string_view b);
+
+}  // namespace platform
