@@ -4,6 +4,7 @@
 #   args             arguments, one per line (optional)
 #   script           the operator script, passed with --script (optional)
 #   stdin            what the operator types in an interactive session (optional)
+#   env              VAR=VALUE lines set for the run (optional)
 #   info.ini         the information file before the session (optional)
 #   expected.out     standard output
 #   expected.err     standard error (the trace, when args has --trace)
@@ -29,9 +30,15 @@ for dir in "$cases"/*/; do
   fi
   [ -f "$dir/script" ] && args+=(--script "$dir/script")
   [ -f "$dir/info.ini" ] && cp "$dir/info.ini" "$run/part.ini"
+  envs=()
+  if [ -f "$dir/env" ]; then
+    while IFS= read -r line || [ -n "$line" ]; do
+      [ -n "$line" ] && envs+=("$line")
+    done < "$dir/env"
+  fi
   input=/dev/null
   [ -f "$dir/stdin" ] && input="$dir/stdin"
-  ( cd "$run" && "$host" "${args[@]}" >"$run/out" 2>"$run/err" <"$input" )
+  ( cd "$run" && env "${envs[@]}" "$host" "${args[@]}" >"$run/out" 2>"$run/err" <"$input" )
   status=$?
   ok=1
   if [ "$status" != "$(cat "$dir/expected.status")" ]; then
