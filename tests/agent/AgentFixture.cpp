@@ -88,6 +88,13 @@ int32_t AgentFixture::OnCommandPost(const std::string& command) {
                 for (auto& form : window::FormMain::OpenForms()) form->cmdCancel_Click();
             });
             break;
+        case Action::CloseBox:
+            platform::PostToLoop([] {
+                for (auto& form : window::FormMain::OpenForms()) {
+                    EXPECT_TRUE(form->QueryUnload(window::UnloadMode::CloseBox));
+                }
+            });
+            break;
         case Action::HostCancel:
             platform::PostToLoop([agent] { agent->SetCancel(true); });
             break;

@@ -23,6 +23,7 @@ class AgentFixture : public ::testing::Test, public host::ContextEvents {
         CompleteDuringPost,  // calls CommandComplete before CommandPost returns
         Never,               // never completes
         OperatorCancel,      // the operator presses the window's Cancel
+        CloseBox,            // the operator closes the window with its close box
         HostCancel,          // the host sets the agent's Cancel
         Terminate,           // the host calls Terminate
         Raise,               // CommandPost raises an automation error

@@ -228,6 +228,11 @@ TEST_F(ProtocolTest, InitializeMakesTheWindowWithTheModesTexts) {
     EXPECT_FALSE(window->Caption().empty());
     agentObject->ShowSelf();
     EXPECT_TRUE(window->Visible());
+    agentObject->PostDisable();
+    EXPECT_FALSE(window->Enabled());
+    agentObject->PostEnable();
+    EXPECT_TRUE(window->Enabled());
+    EXPECT_FALSE(window->QueryUnload(window::UnloadMode::Code)) << "closing by code proceeds";
     agentObject->Terminate();
     EXPECT_FALSE(window->Loaded());
 }

@@ -129,6 +129,7 @@ TEST_F(RecordingLoopTest, EveryExitReportsItsCompletionValue) {
         RunToCompletion();
         EXPECT_EQ(agentComplete, c.expected);
         EXPECT_EQ(instructions.size(), c.instructions);
+        EXPECT_TRUE(agentObject->Window()->Loaded()) << "the window stays until Terminate";
     }
 }
 
