@@ -96,9 +96,9 @@ std::string FixDecimalPoint(const std::string& sText) {
 }
 
 std::string MoveValueText(const std::string& sValue, const std::string& sPattern) {
-    // The value read as a number; its digits are used exactly as written.
-    const double check = automation::TextToNumber(sValue);
-    (void)check;
+    // Text that is no number raises a type mismatch; a number's digits are used as written,
+    // so rounding works on the decimal value and not on its binary approximation.
+    automation::TextToNumber(sValue);
     std::string cText = FixDecimalPoint(sValue);
     cText.erase(0, cText.find_first_not_of(" \t"));
     cText.erase(cText.find_last_not_of(" \t") + 1);
