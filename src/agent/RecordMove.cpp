@@ -7,6 +7,7 @@
 #include "automation/VariantArray.h"
 #include "platform/Events.h"
 #include "platform/Screen.h"
+#include "platform/Text.h"
 #include "strings/modStringRes.h"
 #include "window/FormMain.h"
 
@@ -29,16 +30,29 @@ void RecordMove::ShowSelf() {
     }
 }
 
+std::string RecordMove::ErrorSource(const AutomationError& e) {
+    return e.Source().empty() ? kProjectName : e.Source();
+}
+
+namespace {
+// Shows the hourglass pointer while it lives.
+struct BusyPointer {
+    BusyPointer() { platform::SetMousePointer(platform::MousePointer::ArrowHourglass); }
+    ~BusyPointer() { platform::SetMousePointer(platform::MousePointer::Default); }
+    BusyPointer(const BusyPointer&) = delete;
+    BusyPointer& operator=(const BusyPointer&) = delete;
+};
+}  // namespace
+
 bool RecordMove::Initialize(const automation::ObjectRef& obj, const std::string& sCmd) {
+    const BusyPointer busy;
     try {
-        platform::SetMousePointer(platform::MousePointer::ArrowHourglass);
         m_Context = obj;
         m_Zedra = automation::CreateObject(kZedraProgID);
 
         Args zedraArgs{automation::GetProperty(m_Context, "CommonDataProcess"),
                        automation::GetProperty(m_Context, "CommonDataHandle")};
         if (!automation::CBool(automation::CallMethod(m_Zedra, "Initialize", zedraArgs))) {
-            platform::SetMousePointer(platform::MousePointer::Default);
             return false;
         }
 
@@ -46,25 +60,20 @@ bool RecordMove::Initialize(const automation::ObjectRef& obj, const std::string&
         int32_t lLanguage = automation::CLng(automation::GetProperty(m_Context, "Language"));
         modStringRes::SetResLanguage(lLanguage);
 
-        std::string upper = sCmd;
-        for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        m_bMoveMode = upper.find("SEEK") == std::string::npos;
+        m_bMoveMode = platform::ToUpper(sCmd).find("SEEK") == std::string::npos;
 
         m_Window = window::FormMain::Create();
         const int32_t lWindowLanguage =
             automation::CLng(automation::GetProperty(m_Context, "Language"));
         if (!m_Window->Initialize(shared_from_this(), m_bMoveMode, lWindowLanguage)) {
             m_Window.reset();
-            platform::SetMousePointer(platform::MousePointer::Default);
             return false;
         }
-        platform::SetMousePointer(platform::MousePointer::Default);
         return true;
     } catch (const AutomationError& e) {
-        const std::string source = e.Source().empty() ? kProjectName : e.Source();
-        PostMonitorEvent(e.Number(), "RecordMove.Initialize (" + source + ")", e.Description());
+        PostMonitorEvent(e.Number(), "RecordMove.Initialize (" + ErrorSource(e) + ")",
+                         e.Description());
         ReleaseObjects();
-        platform::SetMousePointer(platform::MousePointer::Default);
         return false;
     }
 }

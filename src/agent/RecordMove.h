@@ -6,6 +6,9 @@
 
 #include "automation/Dispatch.h"
 
+namespace automation {
+class AutomationError;
+}
 namespace window {
 class FormMain;
 }
@@ -57,6 +60,8 @@ class RecordMove : public automation::Dispatch, public std::enable_shared_from_t
                           const std::string& sDescription);
     void ReleaseObjects();
     bool Guarded() const { return m_bTerminating || !m_Context; }
+    // The source an error is reported with; the agent's own errors carry the project name.
+    static std::string ErrorSource(const automation::AutomationError& e);
 
     // The recording loop's run; returns the value for AgentComplete.
     bool RecordPositions();

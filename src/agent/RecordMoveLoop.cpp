@@ -1,11 +1,11 @@
 // The recording loop of RecordMove: prompt, capture, post one move per position.
-#include <cctype>
 
 #include "agent/HostNames.h"
 #include "agent/RecordMove.h"
 #include "automation/AutomationError.h"
 #include "automation/Conversions.h"
 #include "automation/VariantArray.h"
+#include "platform/Text.h"
 #include "settings/IniValue.h"
 #include "strings/modStringRes.h"
 #include "ui/modMessageBox.h"
@@ -54,8 +54,7 @@ void RecordMove::MainThread() {
     try {
         result = RecordPositions();
     } catch (const automation::AutomationError& e) {
-        const std::string source = e.Source().empty() ? kProjectName : e.Source();
-        modMessageBox::ShowMessageBox(e.Description(), 64, source);
+        modMessageBox::ShowMessageBox(e.Description(), 64, ErrorSource(e));
         result = true;
     }
     PostAgentComplete(result);
@@ -84,9 +83,8 @@ bool RecordMove::RecordPositions() {
         const std::string prompt = modStringRes::GetResString(45007);
         if (!InternalSendCommand(Variant("G$ @DPR@,@" + prompt + "@"))) return false;
 
-        std::string answer = automation::CStr(automation::GetProperty(m_Zedra, "S0D"));
-        for (char& c : answer) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        if (answer == "R") return false;
+        const std::string answer = automation::CStr(automation::GetProperty(m_Zedra, "S0D"));
+        if (platform::ToUpper(answer) == "R") return false;
 
         if (firstPoint) {
             RequireWindow(m_Window).DisableButtons();

@@ -122,7 +122,7 @@ int32_t HostSession::OnCommandPost(const std::string& command) {
 }
 
 void HostSession::Apply(int32_t id, CommandKind kind, const Outcome& outcome) {
-    if (m_bTerminated || m_bEnding) return;
+    if (m_bTerminated || m_bDone) return;
     switch (outcome.kind) {
         case Outcome::Kind::Complete:
         case Outcome::Kind::Answer:
@@ -148,9 +148,7 @@ void HostSession::Apply(int32_t id, CommandKind kind, const Outcome& outcome) {
             automation::PutProperty(m_Agent, "Cancel", true);
             break;
         case Outcome::Kind::Terminate:
-            TerminateAgent();
-            m_iStatus = status::Terminated;
-            m_bDone = true;
+            End(status::Terminated);
             break;
         case Outcome::Kind::Fail:
         case Outcome::Kind::Misfit:
@@ -169,7 +167,7 @@ void HostSession::OnInstruction(const std::string& kind, const std::string& text
 
 void HostSession::OnAgentComplete(bool value) {
     Trace(std::string("agent-complete ") + BoolText(value));
-    if (m_bEnding) return;
+    if (m_bDone) return;
     const int exitStatus = value ? status::CompletedTrue : status::CompletedFalse;
     // Terminate once the agent's call has returned to the loop.
     platform::PostToLoop([this, exitStatus] { End(exitStatus); });
@@ -194,11 +192,10 @@ void HostSession::ShowMessage(const std::string& text) {
 }
 
 void HostSession::End(int exitStatus) {
-    if (m_bEnding) return;
-    m_bEnding = true;
+    if (m_bDone) return;
+    m_bDone = true;
     m_iStatus = exitStatus;
     TerminateAgent();
-    m_bDone = true;
 }
 
 void HostSession::TerminateAgent() {

@@ -76,7 +76,6 @@ class HostSession : public ContextEvents, public OperatorActions {
     std::string m_sMisfit;
     int32_t m_lLastId = 0;
     int m_iStatus = status::CompletedFalse;
-    bool m_bEnding = false;
     bool m_bDone = false;
     bool m_bTerminated = false;
 };

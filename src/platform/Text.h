@@ -12,4 +12,7 @@ std::string Trim(std::string_view text);
 // ASCII comparison that ignores letter case, as names are compared.
 bool EqualsIgnoreCase(std::string_view a, std::string_view b);
 
+// The text with its ASCII letters in upper case.
+std::string ToUpper(std::string_view text);
+
 }  // namespace platform

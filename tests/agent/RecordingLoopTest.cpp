@@ -20,6 +20,13 @@ class RecordingLoopTest : public AgentFixture {
         ASSERT_NE(agentObject->Window(), nullptr);
         agentObject->Window()->picButton_Click(1);
     }
+    // A seek run in which the operator records one position, then answers R.
+    void RecordOneSeekPoint() {
+        answers = {""};
+        positions = {{1, 2, 3}};
+        ASSERT_TRUE(InitializeAgent("SEEK"));
+        RunToCompletion();
+    }
     std::string Counter() {
         return modUtilities::ReadIniValue(informationFile, "LastSeqUsed", "MeasurePoint");
     }
@@ -161,10 +168,7 @@ TEST_F(RecordingLoopTest, PointCounterAdvancesFromTheInformationFile) {
                 "[Other]\nKey=1\n[LastSeqUsed]\nMeasurePoint=" + *c.stored + "\n"));
         }
         ResetRun();
-        answers = {""};
-        positions = {{1, 2, 3}};
-        ASSERT_TRUE(InitializeAgent("SEEK"));
-        RunToCompletion();
+        RecordOneSeekPoint();
         ASSERT_EQ(instructions.size(), 2u);
         EXPECT_EQ(instructions[1], c.point);
         EXPECT_EQ(Counter(), c.written);
@@ -174,10 +178,7 @@ TEST_F(RecordingLoopTest, PointCounterAdvancesFromTheInformationFile) {
 
 TEST_F(RecordingLoopTest, CounterIsWrittenBeforeThePointInstructionIsSent) {
     actions = {Action::Complete, Action::Complete, Action::Complete, Action::OperatorCancel};
-    answers = {""};
-    positions = {{1, 2, 3}};
-    ASSERT_TRUE(InitializeAgent("SEEK"));
-    RunToCompletion();
+    RecordOneSeekPoint();
     EXPECT_EQ(posts.back(), "SF _PNT1");
     EXPECT_EQ(Counter(), "1") << "a point that does not complete still uses up its number";
     EXPECT_EQ(agentComplete, true);
@@ -195,12 +196,8 @@ TEST_F(RecordingLoopTest, BadCounterValuesTakeTheErrorExitAndLeaveTheFileUnchang
         SCOPED_TRACE(c.stored);
         const std::string content = std::string("[LastSeqUsed]\nMeasurePoint=") + c.stored + "\n";
         ASSERT_TRUE(platform::WriteFileAtomically(informationFile, content));
-        messageBoxes.clear();
         ResetRun();
-        answers = {""};
-        positions = {{1, 2, 3}};
-        ASSERT_TRUE(InitializeAgent("SEEK"));
-        RunToCompletion();
+        RecordOneSeekPoint();
         ASSERT_EQ(messageBoxes.size(), 1u);
         EXPECT_EQ(messageBoxes[0], c.message);
         EXPECT_EQ(agentComplete, true);
