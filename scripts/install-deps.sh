@@ -8,6 +8,8 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   dbus-daemon dbus-x11 fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
+  llvm lld
+  clang libclang-rt-14-dev
 )
 
 missing=()

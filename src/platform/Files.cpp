@@ -2,9 +2,17 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 namespace platform {
+
+namespace {
+std::optional<std::string>& ProgramFolderOverride() {
+    static std::optional<std::string> folder;
+    return folder;
+}
+}  // namespace
 
 std::optional<std::string> ReadWholeFile(const std::string& path) {
     QFile file(QString::fromStdString(path));
@@ -27,6 +35,15 @@ bool WriteFileAtomically(const std::string& path, const std::string& content) {
 
 std::string CurrentFolder() {
     return QDir::currentPath().toStdString();
+}
+
+std::string ProgramFolder() {
+    if (const auto& folder = ProgramFolderOverride()) return *folder;
+    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath().toStdString();
+}
+
+void SetProgramFolderOverride(std::optional<std::string> folder) {
+    ProgramFolderOverride() = std::move(folder);
 }
 
 }  // namespace platform

@@ -17,4 +17,10 @@ bool WriteFileAtomically(const std::string& path, const std::string& content);
 // The current working folder.
 std::string CurrentFolder();
 
+// The program folder: the folder of the running executable, without a trailing separator.
+std::string ProgramFolder();
+
+// Replaces the program folder (tests); std::nullopt restores the executable's folder.
+void SetProgramFolderOverride(std::optional<std::string> folder);
+
 }  // namespace platform

@@ -1,14 +1,24 @@
 #include "strings/modStringRes.h"
 
-#include <map>
+#include <array>
+#include <cstdio>
 
+#include "automation/AutomationError.h"
+#include "automation/Conversions.h"
+#include "platform/Files.h"
+#include "platform/ResourceLibrary.h"
+#include "settings/RegEntry.h"
 #include "strings/LanguageCode.h"
 
 namespace modStringRes {
 
 namespace {
 
+constexpr const char* kNotFound = "Error: Resource File Not Found";
+constexpr int kBufferSize = 1024;
+
 struct State {
+    std::vector<ResLibraryEntry> libraries;
     std::string currentLanguageCode;
     bool ready = false;
 };
@@ -18,48 +28,22 @@ State& Module() {
     return state;
 }
 
-// The English texts, served until the language libraries are installed.
-const std::map<int32_t, std::string>& EnglishTexts() {
-    static const std::map<int32_t, std::string> texts = {
-        {40000, "Text %0% is missing."},
-        {40004, "OK"},
-        {40005, "Cancel"},
-        {40006, "Yes"},
-        {40007, "No"},
-        {40008, "Help"},
-        {40085, "Abort"},
-        {40086, "Retry"},
-        {40087, "Ignore"},
-        {45000, "Record Move: text %0% is missing."},
-        {45001, "Answer each prompt on the machine to record its position. Answer R to finish."},
-        {45002, "Record Move"},
-        {45003, "Which kind of move do you want to record?"},
-        {45004, "Record Seek"},
-        {45005, "Which kind of seek move do you want to record?"},
-        {45006, "Cancel"},
-        {45007, "Move to the next position and press Enter, or answer R to finish"},
-    };
-    return texts;
-}
-
-std::string ReplaceNumber(std::string text, int32_t n) {
-    const std::string placeholder = "%0%";
-    for (auto pos = text.find(placeholder); pos != std::string::npos;
-         pos = text.find(placeholder, pos)) {
-        const std::string number = std::to_string(n);
-        text.replace(pos, placeholder.size(), number);
-        pos += number.size();
-    }
-    return text;
+// \ENU45000.DLL for code ENU and string 45001.
+std::string LibraryFileName(const std::string& code, int32_t n) {
+    char block[16];
+    std::snprintf(block, sizeof block, "%05d", StringBlock(n));
+    return "\\" + code + block + ".DLL";
 }
 
 }  // namespace
 
 void InitStringRes() {
+    Module().libraries.clear();
     Module().ready = true;
 }
 
 void CloseStringRes() {
+    FreeResLibraries();
     Module().currentLanguageCode.clear();
     Module().ready = false;
 }
@@ -68,22 +52,119 @@ bool SetResLanguage(int32_t& lLanguageID) {
     if (lLanguageID == 0) lLanguageID = 1033;
     const std::string code = modUtilities::GetLanguageCode(lLanguageID);
     if (code != Module().currentLanguageCode) {
+        FreeResLibraries();
         Module().currentLanguageCode = code;
         Module().ready = true;
     }
     return true;
 }
 
-std::string GetResString(int32_t n, std::optional<int32_t> /*language*/) {
+std::string GetResString(int32_t n, std::optional<int32_t> language) {
     if (!Module().ready) return {};
-    const auto& texts = EnglishTexts();
-    if (const auto it = texts.find(n); it != texts.end()) return it->second;
-    if (n % 1000 != 0) {
-        if (const auto base = texts.find(StringBlock(n)); base != texts.end()) {
-            return ReplaceNumber(base->second, n);
+    const uint32_t library = GetResLibrary(n, language);
+    if (library == 0) return kNotFound;
+    std::array<char, kBufferSize> buffer{};
+    const int count =
+        platform::LoadStringA(library, static_cast<uint32_t>(n), buffer.data(), kBufferSize);
+    if (count > 0) {
+        std::string text(buffer.data(), static_cast<size_t>(count));
+        return text.substr(0, text.find('\0'));
+    }
+    if (n % 1000 != 0) return FormatResString(StringBlock(n), {automation::Variant(n)});
+    return kNotFound;
+}
+
+std::string GetCaptionText(const std::string& sToken) {
+    if (!Module().ready) return {};
+    if (!sToken.empty() && sToken[0] == '@') {
+        return GetResString(automation::CLng(automation::Variant(sToken.substr(1))));
+    }
+    if (sToken.size() == 1) return sToken;
+    return "[" + sToken + "]";
+}
+
+std::string FormatResString(int32_t n, const std::vector<automation::Variant>& values) {
+    if (!Module().ready) return {};
+    const std::string text = GetResString(n);
+    automation::VariantArray args({0, 9});
+    for (int32_t i = 0; i <= 9; ++i) {
+        const auto slot = static_cast<size_t>(i);
+        args.At(i) = slot < values.size() ? values[slot] : automation::Variant::Missing();
+    }
+    return ReplaceArgs(text, args);
+}
+
+std::string ReplaceArgs(const std::string& sText, const automation::VariantArray& vArgs) {
+    std::string text = sText;
+    int32_t lower = 0;
+    int32_t upper = 0;
+    try {
+        lower = vArgs.LBound();
+    } catch (const automation::AutomationError&) {
+    }
+    try {
+        upper = vArgs.UBound();
+    } catch (const automation::AutomationError&) {
+    }
+    for (int32_t i = lower; i <= upper; ++i) {
+        try {
+            const automation::Variant& value = vArgs.At(i);
+            if (value.IsMissing()) continue;
+            text = ReplaceText(text, "%" + std::to_string(i) + "%", automation::CStr(value));
+        } catch (const automation::AutomationError&) {
+            // a value that cannot be read or made text leaves its placeholder
         }
     }
-    return "Error: Resource File Not Found";
+    return text;
+}
+
+uint32_t GetResLibrary(int32_t n, std::optional<int32_t> language) {
+    if (!Module().ready) return 0;
+    const std::string code =
+        language ? modUtilities::GetLanguageCode(*language) : Module().currentLanguageCode;
+    const std::string fileName = LibraryFileName(code, n);
+    if (const uint32_t found = FindResLibrary(fileName); found != 0) return found;
+
+    uint32_t handle = platform::LoadLibraryA(platform::ProgramFolder() + fileName);
+    if (handle == 0) {
+        std::string installDirectory;
+        {
+            RegEntry entry;
+            entry.CreateKey("Common");
+            installDirectory = entry.GetString("InstallDirectory");
+        }
+        handle = platform::LoadLibraryA(installDirectory + "\\Bin" + fileName);
+    }
+    if (handle == 0) return 0;
+    Module().libraries.push_back({handle, fileName});
+    return handle;
+}
+
+uint32_t FindResLibrary(const std::string& sFileName) {
+    for (const auto& entry : Module().libraries) {
+        if (entry.FileName == sFileName) return entry.Handle;
+    }
+    return 0;
+}
+
+void FreeResLibraries() {
+    if (!Module().ready) return;
+    for (const auto& entry : Module().libraries) platform::FreeLibrary(entry.Handle);
+    Module().libraries.clear();
+}
+
+std::string ReplaceText(const std::string& sText, const std::string& sFind,
+                        const std::string& sReplace) {
+    if (sFind.empty()) return sText;  // an empty text occurs nowhere worth replacing
+    std::string result;
+    size_t from = 0;
+    for (auto at = sText.find(sFind); at != std::string::npos; at = sText.find(sFind, from)) {
+        result.append(sText, from, at - from);
+        result += sReplace;
+        from = at + sFind.size();
+    }
+    result.append(sText, from, std::string::npos);
+    return result;
 }
 
 bool IsStringResReady() {
@@ -96,6 +177,10 @@ int32_t StringBlock(int32_t n) {
 
 std::string CurrentLanguageCode() {
     return Module().currentLanguageCode;
+}
+
+const std::vector<ResLibraryEntry>& ResLibraries() {
+    return Module().libraries;
 }
 
 }  // namespace modStringRes

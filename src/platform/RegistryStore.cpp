@@ -1,0 +1,214 @@
+#include "platform/RegistryStore.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QString>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+
+#include "platform/Files.h"
+
+namespace platform {
+
+namespace {
+
+std::string& LastProblem() {
+    static std::string problem;
+    return problem;
+}
+
+void Report(const std::string& problem) {
+    LastProblem() = problem;
+    static std::set<std::string> reported;
+    if (reported.insert(problem).second) {
+        std::fprintf(stderr, "registry store: %s\n", problem.c_str());
+    }
+}
+
+// Holds an exclusive advisory lock on the store's lock file for its lifetime. The lock is on a
+// file of its own because each write replaces the store's file by a rename.
+class StoreLock {
+  public:
+    explicit StoreLock(const std::string& path) {
+        m_fd = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (m_fd < 0) return;
+        int rc;
+        do {
+            rc = ::flock(m_fd, LOCK_EX);
+        } while (rc != 0 && errno == EINTR);
+        if (rc != 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+    ~StoreLock() {
+        if (m_fd >= 0) ::close(m_fd);  // closing releases the lock
+    }
+    StoreLock(const StoreLock&) = delete;
+    StoreLock& operator=(const StoreLock&) = delete;
+    bool Held() const { return m_fd >= 0; }
+
+  private:
+    int m_fd = -1;
+};
+
+StoreStatus LoadFrom(const std::string& path, RegTree& tree) {
+    tree = RegTree{};
+    const auto bytes = ReadWholeFile(path);
+    if (!bytes) {
+        if (QFileInfo::exists(QString::fromStdString(path))) {
+            Report(path + ": the file cannot be read");
+            return StoreStatus::Unparsable;
+        }
+        return StoreStatus::Ok;  // no file yet: an empty registry
+    }
+    const RegParseResult parsed = ParseRegText(*bytes);
+    if (!parsed.text) {
+        Report(path + ":" + std::to_string(parsed.error.line) + ": " + parsed.error.message);
+        return StoreStatus::Unparsable;
+    }
+    tree.Apply(*parsed.text);
+    return StoreStatus::Ok;
+}
+
+void ExportKey(const RegKeyNode& key, const std::string& path, bool writeSection,
+               std::string& out) {
+    if (writeSection) {
+        out += FormatSectionHeader(path);
+        for (const auto& [folded, value] : key.values)
+            out += FormatValueLine(value.name, value.data);
+        out += "\n";
+    }
+    for (const auto& [folded, subkey] : key.subkeys) {
+        ExportKey(subkey, path + "\\" + subkey.name, true, out);
+    }
+}
+
+}  // namespace
+
+std::string FoldRegName(const std::string& name) {
+    return QString::fromStdString(name).toUpper().toStdString();
+}
+
+RegKeyNode* RegKeyNode::Find(const std::string& subkeyName) {
+    const auto it = subkeys.find(FoldRegName(subkeyName));
+    return it == subkeys.end() ? nullptr : &it->second;
+}
+
+RegKeyNode& RegKeyNode::FindOrAdd(const std::string& subkeyName) {
+    auto [it, added] = subkeys.try_emplace(FoldRegName(subkeyName));
+    if (added) it->second.name = subkeyName;
+    return it->second;
+}
+
+RegKeyNode* RegTree::Find(const std::vector<std::string>& path) {
+    RegKeyNode* key = &root;
+    for (const auto& name : path) {
+        key = key->Find(name);
+        if (key == nullptr) return nullptr;
+    }
+    return key;
+}
+
+void RegTree::Apply(const RegText& text) {
+    for (const auto& section : text.sections) {
+        std::vector<std::string> path;
+        size_t start = 0;
+        while (true) {
+            const auto end = section.path.find('\\', start);
+            path.push_back(
+                section.path.substr(start, end == std::string::npos ? end : end - start));
+            if (end == std::string::npos) break;
+            start = end + 1;
+        }
+        if (section.deleteKey) {
+            const std::string last = path.back();
+            path.pop_back();
+            if (path.empty()) {
+                if (RegKeyNode* hive = root.Find(last)) *hive = RegKeyNode{hive->name, {}, {}};
+            } else if (RegKeyNode* parent = Find(path)) {
+                parent->subkeys.erase(FoldRegName(last));
+            }
+            continue;
+        }
+        RegKeyNode* key = &root;
+        for (const auto& name : path) key = &key->FindOrAdd(name);
+        for (const auto& value : section.values) {
+            const std::string folded = FoldRegName(value.name);
+            if (value.data) {
+                key->values[folded] = RegNamedValue{value.name, *value.data};
+            } else {
+                key->values.erase(folded);
+            }
+        }
+    }
+}
+
+std::string RegTree::Export(const std::vector<std::string>& path) {
+    std::string out = RegFileHeader();
+    if (path.empty()) {
+        for (const auto& [folded, hive] : root.subkeys) {
+            ExportKey(hive, hive.name, !hive.values.empty(), out);
+        }
+        return out;
+    }
+    RegKeyNode* key = &root;
+    std::string full;
+    for (const auto& name : path) {
+        key = key->Find(name);
+        if (key == nullptr) return out;
+        full += (full.empty() ? "" : "\\") + key->name;
+    }
+    ExportKey(*key, full, true, out);
+    return out;
+}
+
+std::string RegistryFilePath() {
+    if (const char* path = std::getenv("JANTREL_REGISTRY"); path != nullptr && *path != '\0') {
+        return path;
+    }
+    std::string config;
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && *xdg != '\0') {
+        config = xdg;
+    } else {
+        config = QDir::homePath().toStdString() + "/.config";
+    }
+    return config + "/hollerstam/registry.reg";
+}
+
+std::string RegistryProblem() {
+    return LastProblem();
+}
+
+StoreStatus LoadRegistry(RegTree& tree) {
+    return LoadFrom(RegistryFilePath(), tree);
+}
+
+StoreStatus ChangeRegistry(const std::function<bool(RegTree&)>& change) {
+    const std::string path = RegistryFilePath();
+    const QString folder = QFileInfo(QString::fromStdString(path)).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        Report(path + ": the folder cannot be created");
+        return StoreStatus::WriteFailed;
+    }
+    StoreLock lock(path);
+    if (!lock.Held()) {
+        Report(path + ": the lock file cannot be opened");
+        return StoreStatus::WriteFailed;
+    }
+    RegTree tree;
+    if (const StoreStatus status = LoadFrom(path, tree); status != StoreStatus::Ok) return status;
+    if (!change(tree)) return StoreStatus::Ok;
+    if (!WriteFileAtomically(path, tree.Export({}))) {
+        Report(path + ": the file cannot be written");
+        return StoreStatus::WriteFailed;
+    }
+    return StoreStatus::Ok;
+}
+
+}  // namespace platform

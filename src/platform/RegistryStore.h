@@ -1,0 +1,64 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/RegistryText.h"
+
+// The registry's keys and values, kept in one .reg file.
+namespace platform {
+
+// Names of keys and values compare without regard to case; the map key is the folded name,
+// so a key's subkeys and values come in case-insensitive alphabetical order.
+std::string FoldRegName(const std::string& name);
+
+struct RegNamedValue {
+    std::string name;  // as written
+    RegValueData data;
+};
+
+struct RegKeyNode {
+    std::string name;  // as written
+    std::map<std::string, RegNamedValue> values;
+    std::map<std::string, RegKeyNode> subkeys;
+
+    RegKeyNode* Find(const std::string& subkeyName);
+    RegKeyNode& FindOrAdd(const std::string& subkeyName);
+};
+
+// The whole registry: the hives are the root's subkeys.
+struct RegTree {
+    RegKeyNode root;
+
+    // The key at a path of names (hive first); nullptr when a level is missing.
+    RegKeyNode* Find(const std::vector<std::string>& path);
+    // Applies a parsed .reg text as regedit imports it: keys and values are added or replaced,
+    // [-key] removes a key tree, "name"=- removes a value.
+    void Apply(const RegText& text);
+    // The .reg text of the tree below a key (the whole registry for an empty path).
+    std::string Export(const std::vector<std::string>& path);
+};
+
+// Why a registry operation failed to read or write the store.
+enum class StoreStatus { Ok, Unparsable, WriteFailed };
+
+// The file of the store: $JANTREL_REGISTRY, else $XDG_CONFIG_HOME/hollerstam/registry.reg
+// (~/.config when XDG_CONFIG_HOME is unset).
+std::string RegistryFilePath();
+
+// The last problem with the store's file, as "path:line: message"; empty when none.
+std::string RegistryProblem();
+
+// Reads the current file; a missing file is an empty registry. An unparsable file is reported
+// (once per problem, on stderr) and gives Unparsable.
+StoreStatus LoadRegistry(RegTree& tree);
+
+// Changes the store: under an exclusive lock on the file's lock file, reads the current file,
+// lets change() edit it, and writes it back atomically when change() returns true. Nothing
+// is written when the file cannot be parsed.
+StoreStatus ChangeRegistry(const std::function<bool(RegTree&)>& change);
+
+}  // namespace platform
