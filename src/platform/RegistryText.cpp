@@ -349,7 +349,7 @@ RegParseResult ParseRegText(std::string_view bytes) {
         }
         return fail("a line that is neither [key], \"name\"=value, @=value nor ; comment");
     }
-    if (!headerSeen && !TrimView(*text).empty()) {
+    if (!headerSeen && text->find_first_not_of(" \t\r\n") != std::string::npos) {
         result.error = {1, "no header line"};
         return result;
     }

@@ -1,0 +1,20 @@
+# jantrel_resource_dll(RC_FILE DLL_FILE): builds a resource-only PE DLL from an .rc file with
+# llvm-rc and lld-link. /brepro makes the bytes depend on the sources only.
+find_program(JANTREL_LLVM_RC NAMES llvm-rc llvm-rc-14 REQUIRED)
+find_program(JANTREL_LLD_LINK NAMES lld-link lld-link-14 REQUIRED)
+
+function(jantrel_resource_dll rc dll)
+  get_filename_component(name ${dll} NAME_WE)
+  get_filename_component(folder ${dll} DIRECTORY)
+  string(MD5 tag ${dll})
+  set(work ${CMAKE_CURRENT_BINARY_DIR}/res-${tag})
+  add_custom_command(
+    OUTPUT ${dll}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${work} ${folder}
+    COMMAND ${JANTREL_LLVM_RC} /C 65001 /FO ${work}/${name}.res ${rc}
+    COMMAND ${JANTREL_LLD_LINK} /nologo /dll /noentry /machine:x64 /brepro
+            /implib:${work}/${name}.lib /out:${dll} ${work}/${name}.res
+    DEPENDS ${rc}
+    COMMENT "Building the resource library ${name}.DLL"
+    VERBATIM)
+endfunction()

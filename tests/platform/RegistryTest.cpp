@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "RegistrySandbox.h"
+#include "platform/Registry.h"
+#include "platform/RegistryStore.h"
+
+using namespace platform;
+
+namespace {
+
+class RegistryTest : public ::testing::Test {
+  protected:
+    void TearDown() override { EXPECT_EQ(OpenRegKeyCount(), 0u) << "a handle was left open"; }
+
+    RegKeyHandle Create(const std::string& path) {
+        RegKeyHandle key = 0;
+        EXPECT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_READ | KEY_WRITE, &key, nullptr),
+                  ERROR_SUCCESS);
+        return key;
+    }
+    static int32_t SetText(RegKeyHandle key, const std::string& name, const std::string& text) {
+        return RegSetValueExA(key, name, REG_SZ, reinterpret_cast<const uint8_t*>(text.c_str()),
+                              static_cast<uint32_t>(text.size() + 1));
+    }
+    static std::string Enumerate(RegKeyHandle key) {
+        std::string names;
+        for (uint32_t i = 0;; ++i) {
+            std::array<char, 256> name{};
+            uint32_t cch = name.size();
+            if (RegEnumKeyExA(key, i, name.data(), &cch) != ERROR_SUCCESS) break;
+            names += std::string(name.data(), cch) + ";";
+        }
+        return names;
+    }
+
+    testing_support::RegistrySandbox m_Registry;
+};
+
+}  // namespace
+
+TEST_F(RegistryTest, KeysAreCaseInsensitiveAndKeepTheirCase) {
+    const RegKeyHandle created = Create("SOFTWARE\\Hollerstam\\Common");
+    uint32_t disposition = 0;
+    RegKeyHandle again = 0;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "software\\HOLLERSTAM\\common", 0, 0, &again,
+                              &disposition),
+              ERROR_SUCCESS);
+    EXPECT_EQ(disposition, REG_OPENED_EXISTING_KEY);
+    RegKeyHandle base = 0;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE", 0, 0, &base), ERROR_SUCCESS);
+    EXPECT_EQ(Enumerate(base), "Hollerstam;");
+    EXPECT_NE(m_Registry.Text().find("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Hollerstam\\Common]"),
+              std::string::npos);
+    for (RegKeyHandle key : {created, again, base}) EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+    EXPECT_EQ(RegCloseKey(created), ERROR_INVALID_HANDLE);
+}
+
+TEST_F(RegistryTest, SubkeysAndValuesComeInAlphabeticalOrderWhateverTheCase) {
+    const RegKeyHandle key = Create("SOFTWARE\\Order");
+    for (const char* name : {"beta", "Alpha", "GAMMA", "delta"}) {
+        RegKeyHandle sub = Create(std::string("SOFTWARE\\Order\\") + name);
+        RegCloseKey(sub);
+        SetText(key, name, "x");
+    }
+    EXPECT_EQ(Enumerate(key), "Alpha;beta;delta;GAMMA;");
+    std::string values;
+    for (uint32_t i = 0;; ++i) {
+        std::array<char, 256> name{};
+        uint32_t cch = name.size();
+        if (RegEnumValueA(key, i, name.data(), &cch, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+            break;
+        values += std::string(name.data(), cch) + ";";
+    }
+    EXPECT_EQ(values, "Alpha;beta;delta;GAMMA;");
+    RegCloseKey(key);
+}
+
+TEST_F(RegistryTest, ReadsReportSizesAndTheWin32Results) {
+    const RegKeyHandle key = Create("SOFTWARE\\Values");
+    ASSERT_EQ(SetText(key, "Text", "Grüße"), ERROR_SUCCESS);  // 7 bytes in UTF-8 and a NUL
+
+    uint32_t type = 0;
+    uint32_t size = 0;
+    EXPECT_EQ(RegQueryValueExA(key, "text", &type, nullptr, &size), ERROR_SUCCESS);
+    EXPECT_EQ(type, REG_SZ);
+    EXPECT_EQ(size, 8u);
+    std::array<uint8_t, 8> buffer{};
+    size = 7;
+    EXPECT_EQ(RegQueryValueExA(key, "Text", nullptr, buffer.data(), &size), ERROR_MORE_DATA);
+    EXPECT_EQ(size, 8u);
+    size = 8;
+    EXPECT_EQ(RegQueryValueExA(key, "Text", nullptr, buffer.data(), &size), ERROR_SUCCESS);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer.data())), "Grüße");
+    EXPECT_EQ(RegQueryValueExA(key, "Missing", nullptr, buffer.data(), &size),
+              ERROR_FILE_NOT_FOUND);
+
+    std::array<char, 8> name{};
+    uint32_t cch = 4;  // "Text" needs 5 with its NUL
+    EXPECT_EQ(RegEnumValueA(key, 0, name.data(), &cch, nullptr, nullptr, nullptr), ERROR_MORE_DATA);
+    cch = name.size();
+    EXPECT_EQ(RegEnumValueA(key, 1, name.data(), &cch, nullptr, nullptr, nullptr),
+              ERROR_NO_MORE_ITEMS);
+    EXPECT_EQ(RegEnumKeyExA(key, 0, name.data(), &cch), ERROR_NO_MORE_ITEMS);
+
+    RegKeyHandle missing = 0;
+    EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Nowhere", 0, 0, &missing),
+              ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(missing, 0u);
+    EXPECT_EQ(RegDeleteValueA(key, "Missing"), ERROR_FILE_NOT_FOUND);
+    RegCloseKey(key);
+}
+
+TEST_F(RegistryTest, TextIsKeptAsUtf16AndOtherTypesSurviveEveryRewrite) {
+    m_Registry.Write(
+        "Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Kept]\n"
+        "\"Number\"=dword:00000010\n\"Blob\"=hex:de,ad\n\"Q\"=hex(b):01,00,00,00,00,00,00,00\n");
+    const RegKeyHandle key = Create("SOFTWARE\\Kept");
+    ASSERT_EQ(SetText(key, "Name", "日本"), ERROR_SUCCESS);
+    const std::string text = m_Registry.Text();
+    EXPECT_NE(text.find("\"Number\"=dword:00000010"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"Blob\"=hex:de,ad"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"Q\"=hex(b):01,00,00,00,00,00,00,00"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"Name\"=\"日本\""), std::string::npos) << text;
+
+    uint32_t type = 0;
+    std::array<uint8_t, 16> data{};
+    uint32_t size = data.size();
+    ASSERT_EQ(RegQueryValueExA(key, "Number", &type, data.data(), &size), ERROR_SUCCESS);
+    EXPECT_EQ(type, REG_DWORD);
+    EXPECT_EQ(size, 4u);
+    EXPECT_EQ(data[0], 0x10);
+    RegCloseKey(key);
+}
+
+TEST_F(RegistryTest, DeletingAKeyWithSubkeysIsRefusedAndOpenHandlesSeeTheDeletion) {
+    const RegKeyHandle parent = Create("SOFTWARE\\Tree");
+    const RegKeyHandle child = Create("SOFTWARE\\Tree\\Child\\Leaf");
+    EXPECT_EQ(RegDeleteKeyA(parent, "Child"), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(RegDeleteKeyA(parent, "Child\\Leaf"), ERROR_SUCCESS);
+    EXPECT_EQ(SetText(child, "Late", "x"), ERROR_KEY_DELETED);
+    EXPECT_EQ(RegDeleteKeyA(parent, "child"), ERROR_SUCCESS);
+    EXPECT_EQ(RegDeleteKeyA(parent, "Child"), ERROR_FILE_NOT_FOUND);
+    RegCloseKey(child);
+    RegCloseKey(parent);
+}
+
+TEST_F(RegistryTest, EveryCallReadsTheCurrentFile) {
+    const RegKeyHandle key = Create("SOFTWARE\\Shared");
+    m_Registry.Write(
+        "Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Shared]\n"
+        "\"FromElsewhere\"=\"yes\"\n");
+    uint32_t size = 0;
+    EXPECT_EQ(RegQueryValueExA(key, "FromElsewhere", nullptr, nullptr, &size), ERROR_SUCCESS);
+    EXPECT_EQ(size, 4u);
+    RegCloseKey(key);
+}
+
+TEST_F(RegistryTest, AnUnparsableFileIsReportedAndNeverOverwritten) {
+    const std::string broken =
+        "Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE]\n"
+        "\"Path\"=\"C:\\Temp\"\n";
+    m_Registry.Write(broken);
+    RegKeyHandle key = 0;
+    EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE", 0, 0, &key), ERROR_BADDB);
+    EXPECT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\New", 0, 0, &key, nullptr),
+              ERROR_BADDB);
+    EXPECT_EQ(
+        RegSetValueExA(HKEY_LOCAL_MACHINE, "x", REG_SZ, reinterpret_cast<const uint8_t*>("1"), 2),
+        ERROR_BADDB);
+    EXPECT_EQ(m_Registry.Text(), broken);
+    EXPECT_EQ(RegistryProblem().rfind(m_Registry.Path() + ":4: ", 0), 0u) << RegistryProblem();
+}
+
+TEST_F(RegistryTest, AFailedWriteLeavesTheFileAsItWas) {
+    const RegKeyHandle key = Create("SOFTWARE\\Safe");
+    ASSERT_EQ(SetText(key, "A", "1"), ERROR_SUCCESS);
+    const std::string before = m_Registry.Text();
+    ASSERT_TRUE(m_Registry.BlockWrites());
+    EXPECT_EQ(SetText(key, "B", "2"), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(m_Registry.Text(), before);
+    uint32_t size = 0;
+    EXPECT_EQ(RegQueryValueExA(key, "A", nullptr, nullptr, &size), ERROR_SUCCESS);
+    RegCloseKey(key);
+}
+
+TEST_F(RegistryTest, ConcurrentWritersFromOtherProcessesLoseNothing) {
+    constexpr int kWriters = 12;
+    std::vector<std::unique_ptr<QProcess>> writers;
+    for (int i = 0; i < kWriters; ++i) {
+        auto process = std::make_unique<QProcess>();
+        process->start(JANTREL_REG_TOOL,
+                       {"set", "HKLM\\SOFTWARE\\Race", QString("Writer%1").arg(i), "done"});
+        writers.push_back(std::move(process));
+    }
+    // This process writes at the same time.
+    const RegKeyHandle key = Create("SOFTWARE\\Race");
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_EQ(SetText(key, "Local" + std::to_string(i), "done"), ERROR_SUCCESS);
+    }
+    for (auto& process : writers) {
+        ASSERT_TRUE(process->waitForFinished(60000));
+        EXPECT_EQ(process->exitCode(), 0) << process->readAllStandardError().toStdString();
+    }
+    int count = 0;
+    for (uint32_t i = 0;; ++i) {
+        std::array<char, 64> name{};
+        uint32_t cch = name.size();
+        if (RegEnumValueA(key, i, name.data(), &cch, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+            break;
+        ++count;
+    }
+    EXPECT_EQ(count, kWriters + 20);
+    RegCloseKey(key);
+}

@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include "platform/Files.h"
+#include "platform/RegistryStore.h"
+#include "platform/RegistryText.h"
+
+using namespace platform;
+
+namespace {
+
+RegTree TreeOf(const std::string& text) {
+    const auto parsed = ParseRegText(text);
+    EXPECT_TRUE(parsed.text.has_value()) << parsed.error.line << ": " << parsed.error.message;
+    RegTree tree;
+    if (parsed.text) tree.Apply(*parsed.text);
+    return tree;
+}
+
+const RegValueData* ValueOf(RegTree& tree, const std::vector<std::string>& key,
+                            const std::string& name) {
+    RegKeyNode* node = tree.Find(key);
+    if (node == nullptr) return nullptr;
+    const auto it = node->values.find(FoldRegName(name));
+    return it == node->values.end() ? nullptr : &it->second.data;
+}
+
+std::string Sz(const std::string& text) {
+    return Utf8ToUtf16Bytes(text) + std::string(2, '\0');
+}
+
+const std::vector<std::string> kCommon = {"HKEY_LOCAL_MACHINE", "SOFTWARE", "Hollerstam", "Common"};
+
+}  // namespace
+
+TEST(RegistryText, ReadsARegeditExportInUtf16) {
+    const auto bytes = ReadWholeFile(JANTREL_TEST_FIXTURES "/regedit-export.reg");
+    ASSERT_TRUE(bytes);
+    RegTree tree = TreeOf(*bytes);
+
+    struct Case {
+        std::string name;
+        RegValueData data;
+    };
+    const std::string longData = [] {
+        std::string s;
+        for (int i = 0; i < 0x30; ++i) s += static_cast<char>(i);
+        return s;
+    }();
+    const Case cases[] = {
+        {"InstallDirectory", {REG_SZ, Sz("C:\\Program Files\\Hollerstam")}},
+        {"startupapp", {REG_SZ, Sz("Pelmara")}},
+        {"Quoted", {REG_SZ, Sz("say \"hi\"")}},
+        {"ÜBERSICHT", {REG_SZ, Sz("Grüße")}},
+        {"", {REG_SZ, Sz("default text")}},
+        {"Count", {REG_DWORD, std::string("\x2a\0\0\0", 4)}},
+        {"Blob", {REG_BINARY, std::string("\x00\x01\x02\xfe\xff", 5)}},
+        {"Path", {REG_EXPAND_SZ, Sz("%TEMP%\\x")}},
+        {"List", {REG_MULTI_SZ, std::string("a\0\0\0b\0c\0\0\0\0\0", 12)}},
+        {"Long", {REG_BINARY, longData}},
+    };
+    for (const auto& c : cases) {
+        const RegValueData* value = ValueOf(tree, kCommon, c.name);
+        ASSERT_NE(value, nullptr) << c.name;
+        EXPECT_EQ(*value, c.data) << c.name;
+    }
+    EXPECT_NE(tree.Find({"HKEY_LOCAL_MACHINE", "software", "HOLLERSTAM", "Pelmara", "Settings"}),
+              nullptr);
+    EXPECT_EQ(*ValueOf(tree, {"HKEY_CLASSES_ROOT", "Jantrel.RecordMove", "Clsid"}, ""),
+              (RegValueData{REG_SZ, Sz("{6F1B2C3D-0000-4000-8000-00AA00BB00CC}")}));
+}
+
+TEST(RegistryText, ReadsRegedit4WithTextInTheAnsiCodePage) {
+    RegTree tree = TreeOf(
+        "REGEDIT4\r\n\r\n[HKLM\\SOFTWARE\\Hollerstam\\Common]\r\n"
+        "\"Name\"=\"Wert\"\r\n\"Path\"=hex(2):25,54,25,00\r\n");
+    EXPECT_EQ(ValueOf(tree, kCommon, "Name")->bytes, Sz("Wert"));
+    EXPECT_EQ(ValueOf(tree, kCommon, "Path")->bytes, Sz("%T%"));
+}
+
+TEST(RegistryText, ExportReadsBackToTheSameTree) {
+    RegTree tree;
+    RegKeyNode& common = tree.root.FindOrAdd("HKEY_LOCAL_MACHINE")
+                             .FindOrAdd("SOFTWARE")
+                             .FindOrAdd("Hollerstam")
+                             .FindOrAdd("Common");
+    const std::string binary(300, '\x5a');
+    const std::pair<std::string, RegValueData> values[] = {
+        {"", {REG_SZ, Sz("default")}},
+        {"Plain", {REG_SZ, Sz("a \\ b \" c ; d = e [f]")}},
+        {"Unicode", {REG_SZ, Sz("日本語 Grüße")}},
+        {"NoTerminator", {REG_SZ, Utf8ToUtf16Bytes("abc")}},
+        {"TwoLines", {REG_SZ, Sz("one\r\ntwo")}},
+        {"Empty", {REG_SZ, Sz("")}},
+        {"Dword", {REG_DWORD, std::string("\x01\x02\x03\x04", 4)}},
+        {"ShortDword", {REG_DWORD, std::string("\x01", 1)}},
+        {"Binary", {REG_BINARY, binary}},
+        {"Qword", {11, std::string(8, '\x7f')}},
+        {"None", {REG_NONE, ""}},
+        {"Name \"with\" quotes\\", {REG_SZ, Sz("x")}},
+    };
+    for (const auto& [name, data] : values) common.values[FoldRegName(name)] = {name, data};
+    common.FindOrAdd("Empty Subkey");
+    tree.root.FindOrAdd("HKEY_CLASSES_ROOT").FindOrAdd("CLSID");
+
+    const std::string text = tree.Export({});
+    RegTree again = TreeOf(text);
+    for (const auto& [name, data] : values) {
+        const RegValueData* value = ValueOf(again, kCommon, name);
+        ASSERT_NE(value, nullptr) << name;
+        EXPECT_EQ(*value, data) << name;
+    }
+    EXPECT_NE(
+        again.Find({"HKEY_LOCAL_MACHINE", "SOFTWARE", "Hollerstam", "Common", "Empty Subkey"}),
+        nullptr);
+    EXPECT_NE(again.Find({"HKEY_CLASSES_ROOT", "CLSID"}), nullptr);
+    EXPECT_EQ(again.Export({}), text);
+    EXPECT_NE(text.find("\"Plain\"=\"a \\\\ b \\\" c ; d = e [f]\""), std::string::npos) << text;
+    EXPECT_NE(text.find("\"Dword\"=dword:04030201"), std::string::npos);
+}
+
+TEST(RegistryText, ImportDeletesKeysAndValues) {
+    RegTree tree = TreeOf(
+        "Windows Registry Editor Version 5.00\n"
+        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Hollerstam\\Common]\n\"A\"=\"1\"\n\"B\"=\"2\"\n"
+        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Hollerstam\\Old\\Deeper]\n\"C\"=\"3\"\n");
+    const auto parsed = ParseRegText(
+        "Windows Registry Editor Version 5.00\n"
+        "[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Hollerstam\\old]\n"
+        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Hollerstam\\Common]\n\"a\"=-\n\"D\"=\"4\"\n");
+    ASSERT_TRUE(parsed.text);
+    tree.Apply(*parsed.text);
+    EXPECT_EQ(tree.Find({"HKEY_LOCAL_MACHINE", "SOFTWARE", "Hollerstam", "Old"}), nullptr);
+    EXPECT_EQ(ValueOf(tree, kCommon, "A"), nullptr);
+    EXPECT_NE(ValueOf(tree, kCommon, "B"), nullptr);
+    EXPECT_NE(ValueOf(tree, kCommon, "D"), nullptr);
+}
+
+TEST(RegistryText, NamesTheLineOfWhatItCannotRead) {
+    const std::string header = "Windows Registry Editor Version 5.00\n";
+    const std::string key = "[HKEY_LOCAL_MACHINE\\SOFTWARE]\n";
+    struct Case {
+        std::string text;
+        int line;
+        std::string words;
+    };
+    const Case cases[] = {
+        {"Registry 5\n", 1, "first line"},
+        {header + "\"A\"=\"1\"\n", 2, "before the first [key]"},
+        {header + "[HKEY_NOWHERE\\X]\n", 2, "unknown hive"},
+        {header + "[HKEY_LOCAL_MACHINE\\\\X]\n", 2, "empty key name"},
+        {header + "[HKEY_LOCAL_MACHINE\\X\n", 2, "must end with ]"},
+        {header + key + "\"A\"=\"open\n", 3, "closing quote"},
+        {header + key + "\"A\"=\"C:\\Temp\"\n", 3, "backslash"},
+        {header + key + "\"A\"=dword:123456789\n", 3, "dword"},
+        {header + key + "\"A\"=hex:0g\n", 3, "hex data"},
+        {header + key + "\"A\"=hex(zz):00\n", 3, "type number"},
+        {header + key + "\"A\"=word:1\n", 3, "a value must be"},
+        {header + key + "\"A\"\n", 3, "without ="},
+        {header + key + "just words\n", 3, "neither"},
+        {header + key + "\"A\"=\"1\" trailing\n", 3, "after the closing quote"},
+        {header + key + "\n\"A\"=hex:01,\\\n  02,zz\n", 4, "hex data"},
+        {header + key + "\"A\"=\"\xff\xfe\"\n", 3, "neither UTF-8 nor UTF-16"},
+        {std::string("\xff\xfe\x41", 3), 1, "odd number"},
+    };
+    for (const auto& c : cases) {
+        const auto parsed = ParseRegText(c.text);
+        EXPECT_FALSE(parsed.text.has_value()) << c.text;
+        EXPECT_EQ(parsed.error.line, c.line) << c.text;
+        EXPECT_NE(parsed.error.message.find(c.words), std::string::npos)
+            << c.text << " -> " << parsed.error.message;
+    }
+}
+
+TEST(RegistryText, AnEmptyFileIsAnEmptyRegistry) {
+    for (const std::string text : {"", "\n\r\n", "\xEF\xBB\xBF"}) {
+        const auto parsed = ParseRegText(text);
+        ASSERT_TRUE(parsed.text.has_value());
+        EXPECT_TRUE(parsed.text->sections.empty());
+    }
+}
