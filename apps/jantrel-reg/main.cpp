@@ -74,12 +74,12 @@ int Export(const std::vector<std::string>& args) {
         levels = KeyLevels(args[0]);
         if (levels.empty()) return Fail("not a key path: " + args[0]);
     }
-    platform::RegTree tree;
+    std::shared_ptr<const platform::RegTree> tree;
     if (const auto status = platform::LoadRegistry(tree); status != platform::StoreStatus::Ok) {
         return StoreFailure(status);
     }
-    if (!levels.empty() && tree.Find(levels) == nullptr) return Fail("no such key: " + args[0]);
-    const std::string text = tree.Export(levels);
+    if (!levels.empty() && tree->Find(levels) == nullptr) return Fail("no such key: " + args[0]);
+    const std::string text = tree->Export(levels);
     if (args.size() < 2) {
         std::cout << text;
         return 0;
@@ -91,11 +91,11 @@ int Export(const std::vector<std::string>& args) {
 int Get(const std::string& key, const std::string& name) {
     const auto levels = KeyLevels(key);
     if (levels.empty()) return Fail("not a key path: " + key);
-    platform::RegTree tree;
+    std::shared_ptr<const platform::RegTree> tree;
     if (const auto status = platform::LoadRegistry(tree); status != platform::StoreStatus::Ok) {
         return StoreFailure(status);
     }
-    platform::RegKeyNode* node = tree.Find(levels);
+    const platform::RegKeyNode* node = tree->Find(levels);
     if (node == nullptr) return Fail("no such key: " + key);
     const auto it = node->values.find(platform::FoldRegName(ValueName(name)));
     if (it == node->values.end()) return Fail("no such value: " + name);

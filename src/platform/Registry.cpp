@@ -71,9 +71,18 @@ int32_t StoreError(StoreStatus status) {
     return status == StoreStatus::Unparsable ? ERROR_BADDB : ERROR_ACCESS_DENIED;
 }
 
-// The key of an open handle in a tree read from the store; hives always exist.
+// The key of an open handle in a tree being changed; hives always exist.
 RegKeyNode* Resolve(RegTree& tree, const KeyPath& path) {
     RegKeyNode* key = &tree.root.FindOrAdd(path.front());
+    for (size_t i = 1; i < path.size() && key != nullptr; ++i) key = key->Find(path[i]);
+    return key;
+}
+
+// The key of an open handle in a tree read from the store; a hive without keys is empty.
+const RegKeyNode* Resolve(const RegTree& tree, const KeyPath& path) {
+    static const RegKeyNode emptyHive;
+    const RegKeyNode* key = tree.root.Find(path.front());
+    if (key == nullptr) return path.size() == 1 ? &emptyHive : nullptr;
     for (size_t i = 1; i < path.size() && key != nullptr; ++i) key = key->Find(path[i]);
     return key;
 }
@@ -121,11 +130,11 @@ template <typename Read>
 int32_t ReadKey(RegKeyHandle hKey, Read read) {
     const auto path = PathOf(hKey);
     if (!path) return ERROR_INVALID_HANDLE;
-    RegTree tree;
+    std::shared_ptr<const RegTree> tree;
     if (const StoreStatus status = LoadRegistry(tree); status != StoreStatus::Ok) {
         return StoreError(status);
     }
-    RegKeyNode* key = Resolve(tree, *path);
+    const RegKeyNode* key = Resolve(*tree, *path);
     if (key == nullptr) return ERROR_KEY_DELETED;
     return read(*key);
 }
@@ -160,8 +169,8 @@ int32_t RegOpenKeyExA(RegKeyHandle hKey, const std::string& subKey, uint32_t /*o
     const auto levels = SplitSubKey(subKey);
     if (!levels) return ERROR_FILE_NOT_FOUND;
     KeyPath opened = PathOf(hKey).value_or(KeyPath{});
-    const int32_t rc = ReadKey(hKey, [&](RegKeyNode& key) {
-        RegKeyNode* node = &key;
+    const int32_t rc = ReadKey(hKey, [&](const RegKeyNode& key) {
+        const RegKeyNode* node = &key;
         for (const auto& level : *levels) {
             node = node->Find(level);
             if (node == nullptr) return ERROR_FILE_NOT_FOUND;
@@ -214,7 +223,7 @@ int32_t RegCloseKey(RegKeyHandle hKey) {
 
 int32_t RegQueryValueExA(RegKeyHandle hKey, const std::string& valueName, uint32_t* type,
                          uint8_t* data, uint32_t* cbData) {
-    return ReadKey(hKey, [&](RegKeyNode& key) {
+    return ReadKey(hKey, [&](const RegKeyNode& key) {
         const auto it = key.values.find(FoldRegName(valueName));
         if (it == key.values.end()) return ERROR_FILE_NOT_FOUND;
         if (type != nullptr) *type = it->second.data.type;
@@ -269,7 +278,7 @@ int32_t RegDeleteKeyA(RegKeyHandle hKey, const std::string& subKey) {
 }
 
 int32_t RegEnumKeyExA(RegKeyHandle hKey, uint32_t index, char* name, uint32_t* cchName) {
-    return ReadKey(hKey, [&](RegKeyNode& key) {
+    return ReadKey(hKey, [&](const RegKeyNode& key) {
         if (index >= key.subkeys.size()) return ERROR_NO_MORE_ITEMS;
         const auto it = std::next(key.subkeys.begin(), index);
         return CopyName(it->second.name, name, cchName);
@@ -278,7 +287,7 @@ int32_t RegEnumKeyExA(RegKeyHandle hKey, uint32_t index, char* name, uint32_t* c
 
 int32_t RegEnumValueA(RegKeyHandle hKey, uint32_t index, char* name, uint32_t* cchName,
                       uint32_t* type, uint8_t* data, uint32_t* cbData) {
-    return ReadKey(hKey, [&](RegKeyNode& key) {
+    return ReadKey(hKey, [&](const RegKeyNode& key) {
         if (index >= key.values.size()) return ERROR_NO_MORE_ITEMS;
         const auto it = std::next(key.values.begin(), index);
         if (const int32_t rc = CopyName(it->second.name, name, cchName); rc != ERROR_SUCCESS) {

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -57,22 +58,72 @@ class StoreLock {
     int m_fd = -1;
 };
 
-StoreStatus LoadFrom(const std::string& path, RegTree& tree) {
-    tree = RegTree{};
+// What tells one version of the store's file from another: each write renames a new file
+// into place, and an edit in place changes the modification time.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    bool operator==(const FileIdentity& o) const {
+        return device == o.device && inode == o.inode && size == o.size &&
+               modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec;
+    }
+};
+
+std::optional<FileIdentity> Identify(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+    return FileIdentity{info.st_dev, info.st_ino, info.st_size, info.st_mtim};
+}
+
+// The tree of the file read or written last.
+struct Cache {
+    std::string path;
+    FileIdentity identity;
+    std::shared_ptr<const RegTree> tree;
+};
+
+Cache& LastRead() {
+    static Cache cache;
+    return cache;
+}
+
+void Remember(const std::string& path, std::shared_ptr<const RegTree> tree) {
+    const auto identity = Identify(path);
+    if (!identity) {
+        LastRead() = Cache{};
+        return;
+    }
+    LastRead() = Cache{path, *identity, std::move(tree)};
+}
+
+StoreStatus LoadFrom(const std::string& path, std::shared_ptr<const RegTree>& tree) {
+    const auto identity = Identify(path);
+    if (!identity && errno == ENOENT) {
+        static const auto empty = std::make_shared<const RegTree>();
+        tree = empty;  // no file yet: an empty registry
+        return StoreStatus::Ok;
+    }
+    const Cache& cache = LastRead();
+    if (identity && cache.tree && cache.path == path && cache.identity == *identity) {
+        tree = cache.tree;
+        return StoreStatus::Ok;
+    }
     const auto bytes = ReadWholeFile(path);
     if (!bytes) {
-        if (QFileInfo::exists(QString::fromStdString(path))) {
-            Report(path + ": the file cannot be read");
-            return StoreStatus::Unparsable;
-        }
-        return StoreStatus::Ok;  // no file yet: an empty registry
+        Report(path + ": the file cannot be read");
+        return StoreStatus::Unparsable;
     }
     const RegParseResult parsed = ParseRegText(*bytes);
     if (!parsed.text) {
         Report(path + ":" + std::to_string(parsed.error.line) + ": " + parsed.error.message);
         return StoreStatus::Unparsable;
     }
-    tree.Apply(*parsed.text);
+    auto loaded = std::make_shared<RegTree>();
+    loaded->Apply(*parsed.text);
+    tree = loaded;
+    if (identity) LastRead() = Cache{path, *identity, tree};
     return StoreStatus::Ok;
 }
 
@@ -100,6 +151,11 @@ RegKeyNode* RegKeyNode::Find(const std::string& subkeyName) {
     return it == subkeys.end() ? nullptr : &it->second;
 }
 
+const RegKeyNode* RegKeyNode::Find(const std::string& subkeyName) const {
+    const auto it = subkeys.find(FoldRegName(subkeyName));
+    return it == subkeys.end() ? nullptr : &it->second;
+}
+
 RegKeyNode& RegKeyNode::FindOrAdd(const std::string& subkeyName) {
     auto [it, added] = subkeys.try_emplace(FoldRegName(subkeyName));
     if (added) it->second.name = subkeyName;
@@ -108,6 +164,15 @@ RegKeyNode& RegKeyNode::FindOrAdd(const std::string& subkeyName) {
 
 RegKeyNode* RegTree::Find(const std::vector<std::string>& path) {
     RegKeyNode* key = &root;
+    for (const auto& name : path) {
+        key = key->Find(name);
+        if (key == nullptr) return nullptr;
+    }
+    return key;
+}
+
+const RegKeyNode* RegTree::Find(const std::vector<std::string>& path) const {
+    const RegKeyNode* key = &root;
     for (const auto& name : path) {
         key = key->Find(name);
         if (key == nullptr) return nullptr;
@@ -149,7 +214,7 @@ void RegTree::Apply(const RegText& text) {
     }
 }
 
-std::string RegTree::Export(const std::vector<std::string>& path) {
+std::string RegTree::Export(const std::vector<std::string>& path) const {
     std::string out = RegFileHeader();
     if (path.empty()) {
         for (const auto& [folded, hive] : root.subkeys) {
@@ -157,7 +222,7 @@ std::string RegTree::Export(const std::vector<std::string>& path) {
         }
         return out;
     }
-    RegKeyNode* key = &root;
+    const RegKeyNode* key = &root;
     std::string full;
     for (const auto& name : path) {
         key = key->Find(name);
@@ -185,7 +250,7 @@ std::string RegistryProblem() {
     return LastProblem();
 }
 
-StoreStatus LoadRegistry(RegTree& tree) {
+StoreStatus LoadRegistry(std::shared_ptr<const RegTree>& tree) {
     return LoadFrom(RegistryFilePath(), tree);
 }
 
@@ -201,13 +266,17 @@ StoreStatus ChangeRegistry(const std::function<bool(RegTree&)>& change) {
         Report(path + ": the lock file cannot be opened");
         return StoreStatus::WriteFailed;
     }
-    RegTree tree;
-    if (const StoreStatus status = LoadFrom(path, tree); status != StoreStatus::Ok) return status;
-    if (!change(tree)) return StoreStatus::Ok;
-    if (!WriteFileAtomically(path, tree.Export({}))) {
+    std::shared_ptr<const RegTree> current;
+    if (const StoreStatus status = LoadFrom(path, current); status != StoreStatus::Ok) {
+        return status;
+    }
+    auto tree = std::make_shared<RegTree>(*current);
+    if (!change(*tree)) return StoreStatus::Ok;
+    if (!WriteFileAtomically(path, tree->Export({}))) {
         Report(path + ": the file cannot be written");
         return StoreStatus::WriteFailed;
     }
+    Remember(path, std::move(tree));
     return StoreStatus::Ok;
 }
 

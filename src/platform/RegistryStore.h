@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@ struct RegKeyNode {
     std::map<std::string, RegKeyNode> subkeys;
 
     RegKeyNode* Find(const std::string& subkeyName);
+    const RegKeyNode* Find(const std::string& subkeyName) const;
     RegKeyNode& FindOrAdd(const std::string& subkeyName);
 };
 
@@ -35,11 +37,12 @@ struct RegTree {
 
     // The key at a path of names (hive first); nullptr when a level is missing.
     RegKeyNode* Find(const std::vector<std::string>& path);
+    const RegKeyNode* Find(const std::vector<std::string>& path) const;
     // Applies a parsed .reg text as regedit imports it: keys and values are added or replaced,
     // [-key] removes a key tree, "name"=- removes a value.
     void Apply(const RegText& text);
     // The .reg text of the tree below a key (the whole registry for an empty path).
-    std::string Export(const std::vector<std::string>& path);
+    std::string Export(const std::vector<std::string>& path) const;
 };
 
 // Why a registry operation failed to read or write the store.
@@ -53,8 +56,10 @@ std::string RegistryFilePath();
 std::string RegistryProblem();
 
 // Reads the current file; a missing file is an empty registry. An unparsable file is reported
-// (once per problem, on stderr) and gives Unparsable.
-StoreStatus LoadRegistry(RegTree& tree);
+// (once per problem, on stderr) and gives Unparsable. The file is parsed again only when it
+// is another file than the one read last (device, inode, size or modification time differ),
+// so every read sees the current contents without parsing them each time.
+StoreStatus LoadRegistry(std::shared_ptr<const RegTree>& tree);
 
 // Changes the store: under an exclusive lock on the file's lock file, reads the current file,
 // lets change() edit it, and writes it back atomically when change() returns true. Nothing

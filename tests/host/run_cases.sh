@@ -6,10 +6,13 @@
 #   stdin            what the operator types in an interactive session (optional)
 #   env              VAR=VALUE lines set for the run (optional)
 #   info.ini         the information file before the session (optional)
+#   registry.reg     the registry store before the session (optional; each case has a store
+#                    of its own, empty unless this file is given)
 #   expected.out     standard output
 #   expected.err     standard error (the trace, when args has --trace)
 #   expected.status  the exit status
 #   expected.ini     the information file after the session (optional)
+#   expected.reg     the registry store after the session (optional)
 set -u
 host=$1
 cases=$(cd "$2" && pwd)
@@ -30,6 +33,8 @@ for dir in "$cases"/*/; do
   fi
   [ -f "$dir/script" ] && args+=(--script "$dir/script")
   [ -f "$dir/info.ini" ] && cp "$dir/info.ini" "$run/part.ini"
+  [ -f "$dir/registry.reg" ] && cp "$dir/registry.reg" "$run/registry.reg"
+  export JANTREL_REGISTRY="$run/registry.reg"
   envs=()
   if [ -f "$dir/env" ]; then
     while IFS= read -r line || [ -n "$line" ]; do
@@ -51,6 +56,9 @@ for dir in "$cases"/*/; do
   done
   if [ -f "$dir/expected.ini" ] && ! diff -u "$dir/expected.ini" "$run/part.ini"; then
     echo "$name: information file differs"; ok=0
+  fi
+  if [ -f "$dir/expected.reg" ] && ! diff -u "$dir/expected.reg" "$run/registry.reg"; then
+    echo "$name: registry store differs"; ok=0
   fi
   if [ -f "$dir/expected.file" ] && ! diff -u "$dir/expected.file" "$run/program.txt"; then
     echo "$name: part program file differs"; ok=0

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QProcess>
 #include <array>
 #include <memory>
@@ -158,6 +159,16 @@ TEST_F(RegistryTest, EveryCallReadsTheCurrentFile) {
     uint32_t size = 0;
     EXPECT_EQ(RegQueryValueExA(key, "FromElsewhere", nullptr, nullptr, &size), ERROR_SUCCESS);
     EXPECT_EQ(size, 4u);
+    // An editor that rewrites the file in place, keeping its inode.
+    QFile file(QString::fromStdString(m_Registry.Path()));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(
+        "Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Shared]\n"
+        "\"Edited\"=\"in place\"\n");
+    file.close();
+    EXPECT_EQ(RegQueryValueExA(key, "FromElsewhere", nullptr, nullptr, &size),
+              ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegQueryValueExA(key, "Edited", nullptr, nullptr, &size), ERROR_SUCCESS);
     RegCloseKey(key);
 }
 
