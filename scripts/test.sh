@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test headless.
+# Installs what is missing, builds, runs every test headless, then runs each fuzz target
+# briefly (JANTREL_FUZZ_SECONDS, 10 by default; 0 skips them).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir build --output-on-failure --timeout 300 "$@"
+seconds=${JANTREL_FUZZ_SECONDS:-10}
+if [ "$seconds" != 0 ]; then
+  bash scripts/fuzz.sh "$seconds"
+fi
