@@ -63,6 +63,8 @@ TEST(ResourceLibrary, ServesTheStringsOfTheBuiltLanguageLibraries) {
     EXPECT_EQ(Load(45000, ProgramLibrary("ENU45000.DLL")), "Record Move: text %0% is missing.");
     EXPECT_EQ(Load(45009, ProgramLibrary("ENU45000.DLL")), "");  // no such string
     EXPECT_EQ(Load(1, ProgramLibrary("ENU45000.DLL")), "");      // no such block
+    // A 32-bit (PE32) library reads the same as the 64-bit (PE32+) one.
+    EXPECT_EQ(Load(45006, JANTREL_FIXTURE_DLLS "/pe32/DEU45000.DLL"), "Abbrechen");
     // Backslashes are folder separators, as the program builds its paths.
     EXPECT_EQ(Load(40008, ProgramFolder() + "\\ENU40000.DLL"), "Help");
 }
