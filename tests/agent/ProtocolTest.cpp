@@ -236,3 +236,39 @@ TEST_F(ProtocolTest, InitializeMakesTheWindowWithTheModesTexts) {
     agentObject->Terminate();
     EXPECT_FALSE(window->Loaded());
 }
+
+TEST_F(ProtocolTest, TheHostsLanguageSelectsTheWindowTextsAndThePrompt) {
+    struct Case {
+        int32_t language;
+        const char* command;
+        const char* caption;
+        const char* cancel;
+        const char* help;
+        const char* prompt;
+    };
+    const Case cases[] = {
+        {1033, "RECORD", "Record Move", "Cancel", "Help",
+         "G$ @DPR@,@Move to the next position and press Enter, or answer R to finish@"},
+        {1031, "SEEK", "Antastbewegung aufzeichnen", "Abbrechen", "Hilfe",
+         "G$ @DPR@,@Fahren Sie zur nächsten Position und drücken Sie die Eingabetaste, oder "
+         "antworten Sie R, um zu beenden@"},
+        {1036, "RECORD", "Enregistrer un déplacement", "Annuler", "Aide",
+         "G$ @DPR@,@Amenez la machine à la position suivante et appuyez sur Entrée, ou "
+         "répondez R pour terminer@"},
+    };
+    for (const auto& c : cases) {
+        ResetRun();
+        language = c.language;
+        answers = {"R"};
+        ASSERT_TRUE(InitializeAgent(c.command)) << c.language;
+        const auto forms = window::FormMain::OpenForms();
+        ASSERT_EQ(forms.size(), 1u);
+        EXPECT_EQ(forms[0]->Caption(), c.caption);
+        EXPECT_EQ(forms[0]->CancelCaption(), c.cancel);
+        EXPECT_EQ(forms[0]->HelpCaption(), c.help);
+        RunToCompletion();
+        ASSERT_GE(posts.size(), 2u) << c.language;
+        EXPECT_EQ(posts[1], c.prompt);
+        agentObject->Terminate();
+    }
+}
