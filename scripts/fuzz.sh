@@ -22,6 +22,7 @@ for target in pe_reader_fuzz reg_parser_fuzz; do
   [ $target = reg_parser_fuzz ] && dir=$corpus/reg
   echo "fuzz: $target for ${seconds}s"
   build-fuzz/bin/$target -max_total_time="$seconds" -max_len=65536 -print_final_stats=0 \
+    -artifact_prefix=build-fuzz/ \
     "$dir" 2>build-fuzz/$target.log || { tail -40 build-fuzz/$target.log; exit 1; }
   tail -1 build-fuzz/$target.log
 done

@@ -115,6 +115,12 @@ int Get(const std::string& key, const std::string& name) {
 int Set(const std::string& key, const std::string& name, const std::string& text) {
     const auto levels = KeyLevels(key);
     if (levels.empty()) return Fail("not a key path: " + key);
+    for (const auto& level : levels) {
+        if (!platform::IsStorableName(level) || level.size() > 255) {
+            return Fail("not a key name: " + level);
+        }
+    }
+    if (!platform::IsStorableName(name)) return Fail("a value name cannot hold a line break");
     const auto status = platform::ChangeRegistry([&](platform::RegTree& tree) {
         platform::RegKeyNode* node = &tree.root;
         for (const auto& level : levels) node = &node->FindOrAdd(level);

@@ -189,7 +189,9 @@ int32_t RegCreateKeyExA(RegKeyHandle hKey, const std::string& subKey, uint32_t /
     const auto levels = SplitSubKey(subKey);
     if (!levels) return ERROR_INVALID_PARAMETER;
     for (const auto& level : *levels) {
-        if (level.size() > kMaxKeyNameLength) return ERROR_INVALID_PARAMETER;
+        if (level.size() > kMaxKeyNameLength || !IsStorableName(level)) {
+            return ERROR_INVALID_PARAMETER;
+        }
     }
     KeyPath opened = PathOf(hKey).value_or(KeyPath{});
     bool created = false;
@@ -234,6 +236,7 @@ int32_t RegQueryValueExA(RegKeyHandle hKey, const std::string& valueName, uint32
 int32_t RegSetValueExA(RegKeyHandle hKey, const std::string& valueName, uint32_t type,
                        const uint8_t* data, uint32_t cbData) {
     if (data == nullptr && cbData != 0) return ERROR_INVALID_PARAMETER;
+    if (!IsStorableName(valueName)) return ERROR_INVALID_PARAMETER;
     std::string bytes(reinterpret_cast<const char*>(data), data == nullptr ? 0 : cbData);
     if (IsTextType(type)) bytes = Utf8ToUtf16Bytes(bytes);
     return ChangeKey(hKey, [&](RegKeyNode& key, bool& changed) {

@@ -191,6 +191,26 @@ struct LogicalLine {
     std::string text;
 };
 
+// Whether a line is a value line whose data are hex bytes: "name"=hex... or @=hex...; the
+// name is skipped as quoted text, so an "=" inside it does not count.
+bool IsHexValueLine(std::string_view line) {
+    size_t pos = 0;
+    if (line.starts_with('@')) {
+        pos = 1;
+    } else if (line.starts_with('"')) {
+        for (pos = 1; pos < line.size() && line[pos] != '"'; ++pos) {
+            if (line[pos] == '\\') ++pos;
+        }
+        if (pos >= line.size()) return false;
+        ++pos;
+    } else {
+        return false;
+    }
+    while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t')) ++pos;
+    if (pos >= line.size() || line[pos] != '=') return false;
+    return StartsWithNoCase(TrimView(line.substr(pos + 1)), "hex");
+}
+
 // Splits into lines and joins hex data continued with a trailing backslash.
 std::vector<LogicalLine> LogicalLines(const std::string& text) {
     std::vector<LogicalLine> lines;
@@ -210,11 +230,7 @@ std::vector<LogicalLine> LogicalLines(const std::string& text) {
             lines.push_back({number, std::string(line)});
         }
         std::string& current = lines.back().text;
-        const auto eq = current.find('=');
-        const bool isHex =
-            eq != std::string::npos &&
-            StartsWithNoCase(TrimView(std::string_view(current).substr(eq + 1)), "hex");
-        continuing = isHex && !current.empty() && current.back() == '\\';
+        continuing = !current.empty() && current.back() == '\\' && IsHexValueLine(current);
         if (continuing) current.pop_back();
     }
     return lines;
@@ -355,6 +371,10 @@ RegParseResult ParseRegText(std::string_view bytes) {
     }
     result.text = std::move(out);
     return result;
+}
+
+bool IsStorableName(std::string_view name) {
+    return name.find('\n') == std::string_view::npos;
 }
 
 std::string RegFileHeader() {

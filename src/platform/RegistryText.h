@@ -68,6 +68,10 @@ std::string CanonicalHiveName(std::string_view name);
 std::string Utf8ToUtf16Bytes(std::string_view utf8);
 std::string Utf16BytesToUtf8(std::string_view utf16);
 
+// Whether a key or value name can be written to a .reg file and read back: it must not hold a
+// line break.
+bool IsStorableName(std::string_view name);
+
 // Writers of the pieces of a .reg file (version 5 format, UTF-8).
 std::string RegFileHeader();
 std::string FormatSectionHeader(const std::string& path);

@@ -109,6 +109,11 @@ TEST_F(RegistryTest, ReadsReportSizesAndTheWin32Results) {
               ERROR_NO_MORE_ITEMS);
     EXPECT_EQ(RegEnumKeyExA(key, 0, name.data(), &cch), ERROR_NO_MORE_ITEMS);
 
+    // A line break cannot be written to the store's file.
+    EXPECT_EQ(SetText(key, "Two\nLines", "x"), ERROR_INVALID_PARAMETER);
+    RegKeyHandle broken = 0;
+    EXPECT_EQ(RegCreateKeyExA(key, "Two\nLines", 0, 0, &broken, nullptr), ERROR_INVALID_PARAMETER);
+
     RegKeyHandle missing = 0;
     EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Nowhere", 0, 0, &missing),
               ERROR_FILE_NOT_FOUND);

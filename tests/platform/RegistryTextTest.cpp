@@ -97,6 +97,7 @@ TEST(RegistryText, ExportReadsBackToTheSameTree) {
         {"Qword", {11, std::string(8, '\x7f')}},
         {"None", {REG_NONE, ""}},
         {"Name \"with\" quotes\\", {REG_SZ, Sz("x")}},
+        {"a=\"=hex:", {REG_BINARY, binary}},  // an "=" in the name before wrapped hex data
     };
     for (const auto& [name, data] : values) common.values[FoldRegName(name)] = {name, data};
     common.FindOrAdd("Empty Subkey");
