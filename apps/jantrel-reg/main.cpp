@@ -26,11 +26,13 @@ int Fail(const std::string& message) {
     return kFailed;
 }
 
+// The store has already said on standard error what is wrong with its file, with the line.
 int StoreFailure(platform::StoreStatus status) {
     if (status == platform::StoreStatus::Unparsable) {
-        return Fail("the registry file cannot be read: " + platform::RegistryProblem());
+        return Fail("nothing was read or changed: " + platform::RegistryFilePath() +
+                    " cannot be read");
     }
-    return Fail("the registry file cannot be written: " + platform::RegistryProblem());
+    return Fail("nothing was changed: " + platform::RegistryFilePath() + " cannot be written");
 }
 
 // The levels of a key path, hive first in its full name; empty when the path is not one.
@@ -78,7 +80,8 @@ int Export(const std::vector<std::string>& args) {
     if (const auto status = platform::LoadRegistry(tree); status != platform::StoreStatus::Ok) {
         return StoreFailure(status);
     }
-    if (!levels.empty() && tree->Find(levels) == nullptr) return Fail("no such key: " + args[0]);
+    // A hive exists even when it holds no key.
+    if (levels.size() > 1 && tree->Find(levels) == nullptr) return Fail("no such key: " + args[0]);
     const std::string text = tree->Export(levels);
     if (args.size() < 2) {
         std::cout << text;
