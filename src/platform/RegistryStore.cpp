@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QString>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
@@ -71,9 +72,13 @@ struct FileIdentity {
     }
 };
 
-std::optional<FileIdentity> Identify(const std::string& path) {
+// The file's identity; std::nullopt when it cannot be looked at, with *missing telling
+// whether that is because it does not exist.
+std::optional<FileIdentity> Identify(const std::string& path, bool* missing = nullptr) {
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+    const int rc = ::stat(path.c_str(), &info);
+    if (missing != nullptr) *missing = rc != 0 && errno == ENOENT;
+    if (rc != 0) return std::nullopt;
     return FileIdentity{info.st_dev, info.st_ino, info.st_size, info.st_mtim};
 }
 
@@ -99,8 +104,9 @@ void Remember(const std::string& path, std::shared_ptr<const RegTree> tree) {
 }
 
 StoreStatus LoadFrom(const std::string& path, std::shared_ptr<const RegTree>& tree) {
-    const auto identity = Identify(path);
-    if (!identity && errno == ENOENT) {
+    bool missing = false;
+    const auto identity = Identify(path, &missing);
+    if (missing) {
         static const auto empty = std::make_shared<const RegTree>();
         tree = empty;  // no file yet: an empty registry
         return StoreStatus::Ok;
