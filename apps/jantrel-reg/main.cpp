@@ -37,15 +37,9 @@ int StoreFailure(platform::StoreStatus status) {
 
 // The levels of a key path, hive first in its full name; empty when the path is not one.
 std::vector<std::string> KeyLevels(const std::string& key) {
-    std::vector<std::string> levels;
-    size_t start = 0;
-    while (true) {
-        const auto end = key.find('\\', start);
-        std::string level = key.substr(start, end == std::string::npos ? end : end - start);
+    std::vector<std::string> levels = platform::SplitKeyPath(key);
+    for (const auto& level : levels) {
         if (level.empty()) return {};
-        levels.push_back(std::move(level));
-        if (end == std::string::npos) break;
-        start = end + 1;
     }
     levels.front() = platform::CanonicalHiveName(levels.front());
     if (levels.front().empty()) return {};

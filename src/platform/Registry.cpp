@@ -48,21 +48,14 @@ std::optional<KeyPath> PathOf(RegKeyHandle hKey) {
     return std::nullopt;
 }
 
-// The levels of a subkey path; std::nullopt for an empty level ("a\\b").
+// The levels of a subkey path; std::nullopt for an empty level (two "\" in a row). One
+// trailing "\" is allowed.
 std::optional<KeyPath> SplitSubKey(const std::string& subKey) {
-    KeyPath levels;
-    if (subKey.empty()) return levels;
-    size_t start = 0;
-    while (true) {
-        const auto end = subKey.find('\\', start);
-        std::string level = subKey.substr(start, end == std::string::npos ? end : end - start);
-        if (level.empty()) {
-            if (end == std::string::npos && !levels.empty()) break;  // one trailing "\"
-            return std::nullopt;
-        }
-        levels.push_back(std::move(level));
-        if (end == std::string::npos) break;
-        start = end + 1;
+    if (subKey.empty()) return KeyPath{};
+    KeyPath levels = SplitKeyPath(subKey);
+    if (levels.size() > 1 && levels.back().empty()) levels.pop_back();
+    for (const auto& level : levels) {
+        if (level.empty()) return std::nullopt;
     }
     return levels;
 }

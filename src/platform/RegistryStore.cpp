@@ -188,15 +188,7 @@ const RegKeyNode* RegTree::Find(const std::vector<std::string>& path) const {
 
 void RegTree::Apply(const RegText& text) {
     for (const auto& section : text.sections) {
-        std::vector<std::string> path;
-        size_t start = 0;
-        while (true) {
-            const auto end = section.path.find('\\', start);
-            path.push_back(
-                section.path.substr(start, end == std::string::npos ? end : end - start));
-            if (end == std::string::npos) break;
-            start = end + 1;
-        }
+        std::vector<std::string> path = SplitKeyPath(section.path);
         if (section.deleteKey) {
             const std::string last = path.back();
             path.pop_back();

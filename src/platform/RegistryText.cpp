@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdio>
 
+#include "platform/Text.h"
+
 namespace platform {
 
 namespace {
@@ -12,23 +14,6 @@ namespace {
 constexpr std::string_view kVersion5 = "Windows Registry Editor Version 5.00";
 constexpr std::string_view kVersion4 = "REGEDIT4";
 constexpr size_t kMaxKeyNameLength = 255;
-
-std::string_view TrimView(std::string_view s) {
-    const auto first = s.find_first_not_of(" \t\r");
-    if (first == std::string_view::npos) return {};
-    const auto last = s.find_last_not_of(" \t\r");
-    return s.substr(first, last - first + 1);
-}
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (size_t i = 0; i < prefix.size(); ++i) {
-        const auto a = static_cast<unsigned char>(text[i]);
-        const auto b = static_cast<unsigned char>(prefix[i]);
-        if (std::tolower(a) != std::tolower(b)) return false;
-    }
-    return true;
-}
 
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -135,7 +120,7 @@ std::optional<RegValueData> ReadData(std::string_view text, bool version4, std::
         bytes.append(2, '\0');
         return RegValueData{REG_SZ, bytes};
     }
-    if (StartsWithNoCase(text, "dword:")) {
+    if (StartsWithIgnoreCase(text, "dword:")) {
         const auto digits = TrimView(text.substr(6));
         if (digits.empty() || digits.size() > 8) {
             problem = "dword: needs one to eight hex digits";
@@ -153,7 +138,7 @@ std::optional<RegValueData> ReadData(std::string_view text, bool version4, std::
         for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
         return RegValueData{REG_DWORD, bytes};
     }
-    if (StartsWithNoCase(text, "hex")) {
+    if (StartsWithIgnoreCase(text, "hex")) {
         size_t pos = 3;
         uint32_t type = REG_BINARY;
         if (pos < text.size() && text[pos] == '(') {
@@ -208,7 +193,7 @@ bool IsHexValueLine(std::string_view line) {
     }
     while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t')) ++pos;
     if (pos >= line.size() || line[pos] != '=') return false;
-    return StartsWithNoCase(TrimView(line.substr(pos + 1)), "hex");
+    return StartsWithIgnoreCase(TrimView(line.substr(pos + 1)), "hex");
 }
 
 // Splits into lines and joins hex data continued with a trailing backslash.
@@ -251,8 +236,7 @@ std::string CanonicalHiveName(std::string_view name) {
         {"HKEY_CURRENT_CONFIG", "HKCC"},
     }};
     for (const auto& [full, abbreviation] : hives) {
-        if ((name.size() == full.size() && StartsWithNoCase(name, full)) ||
-            (name.size() == abbreviation.size() && StartsWithNoCase(name, abbreviation))) {
+        if (EqualsIgnoreCase(name, full) || EqualsIgnoreCase(name, abbreviation)) {
             return std::string(full);
         }
     }
@@ -315,26 +299,17 @@ RegParseResult ParseRegText(std::string_view bytes) {
                 path.remove_prefix(1);
             }
             std::string full;
-            size_t start = 0;
-            bool first = true;
-            while (true) {
-                const auto end = path.find('\\', start);
-                const auto segment =
-                    path.substr(start, end == std::string_view::npos ? path.npos : end - start);
+            for (const auto& segment : SplitKeyPath(path)) {
                 if (segment.empty()) return fail("a key path with an empty key name");
                 if (segment.size() > kMaxKeyNameLength)
                     return fail("a key name longer than 255 characters");
-                if (first) {
-                    const std::string hive = CanonicalHiveName(segment);
-                    if (hive.empty()) return fail("unknown hive \"" + std::string(segment) + "\"");
-                    full = hive;
-                    first = false;
+                if (full.empty()) {
+                    full = CanonicalHiveName(segment);
+                    if (full.empty()) return fail("unknown hive \"" + segment + "\"");
                 } else {
                     full += '\\';
                     full += segment;
                 }
-                if (end == std::string_view::npos) break;
-                start = end + 1;
             }
             section.path = full;
             out.sections.push_back(std::move(section));
@@ -371,6 +346,18 @@ RegParseResult ParseRegText(std::string_view bytes) {
     }
     result.text = std::move(out);
     return result;
+}
+
+std::vector<std::string> SplitKeyPath(std::string_view path) {
+    std::vector<std::string> levels;
+    size_t start = 0;
+    while (true) {
+        const auto end = path.find('\\', start);
+        levels.emplace_back(
+            path.substr(start, end == std::string_view::npos ? path.npos : end - start));
+        if (end == std::string_view::npos) return levels;
+        start = end + 1;
+    }
 }
 
 bool IsStorableName(std::string_view name) {

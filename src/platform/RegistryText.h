@@ -68,6 +68,9 @@ std::string CanonicalHiveName(std::string_view name);
 std::string Utf8ToUtf16Bytes(std::string_view utf8);
 std::string Utf16BytesToUtf8(std::string_view utf16);
 
+// The levels of a key path separated by "\", empty levels included ("a\\b" gives a, "", b).
+std::vector<std::string> SplitKeyPath(std::string_view path);
+
 // Whether a key or value name can be written to a .reg file and read back: it must not hold a
 // line break.
 bool IsStorableName(std::string_view name);

@@ -8,9 +8,14 @@ namespace platform {
 
 // The text without leading and trailing blanks (spaces, tabs, carriage returns).
 std::string Trim(std::string_view text);
+// The same, as a view into the text.
+std::string_view TrimView(std::string_view text);
 
 // ASCII comparison that ignores letter case, as names are compared.
 bool EqualsIgnoreCase(std::string_view a, std::string_view b);
+
+// Whether the text begins with the prefix, ASCII letters compared without regard to case.
+bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix);
 
 // The text with its ASCII letters in upper case.
 std::string ToUpper(std::string_view text);
