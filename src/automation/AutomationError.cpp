@@ -18,8 +18,12 @@ std::string StandardDescription(int32_t number) {
             return "Subscript out of range";
         case err::TypeMismatch:
             return "Type mismatch";
-        case 53:
+        case err::FileNotFound:
             return "File not found";
+        case err::PathFileAccessError:
+            return "Path/File access error";
+        case err::PathNotFound:
+            return "Path not found";
         case err::ObjectNotSet:
             return "Object variable or With block variable not set";
         case err::InvalidUseOfNull:

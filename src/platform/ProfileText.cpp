@@ -1,5 +1,7 @@
 #include "platform/ProfileText.h"
 
+#include <algorithm>
+
 #include "platform/Text.h"
 
 namespace platform {
@@ -110,6 +112,57 @@ void ProfileText::Write(const std::string& section, const std::string& key,
     // New key: after the section's last non-blank line, so blank separators stay in place.
     m_Lines.insert(m_Lines.begin() + static_cast<std::ptrdiff_t>(lastContent + 1),
                    Parse(keyName + "=" + value));
+}
+
+namespace {
+
+// Appends the name unless the list already holds it (compared without regard to case).
+void AddOnce(std::vector<std::string>& names, const std::string& name) {
+    if (name.empty()) return;
+    for (const std::string& known : names) {
+        if (EqualsIgnoreCase(known, name)) return;
+    }
+    names.push_back(name);
+}
+
+}  // namespace
+
+std::vector<std::string> ProfileText::SectionNames() const {
+    std::vector<std::string> names;
+    for (const Line& line : m_Lines) {
+        if (line.isSection) AddOnce(names, line.name);
+    }
+    return names;
+}
+
+std::vector<std::string> ProfileText::KeyNames(const std::string& section) const {
+    std::vector<std::string> names;
+    const std::size_t header = FindSection(section);
+    if (header == npos) return names;
+    for (std::size_t i = header + 1, end = SectionEnd(header); i < end; ++i) {
+        if (m_Lines[i].isKey) AddOnce(names, m_Lines[i].name);
+    }
+    return names;
+}
+
+void ProfileText::DeleteSection(const std::string& section) {
+    for (std::size_t header = FindSection(section); header != npos; header = FindSection(section)) {
+        m_Lines.erase(m_Lines.begin() + static_cast<std::ptrdiff_t>(header),
+                      m_Lines.begin() + static_cast<std::ptrdiff_t>(SectionEnd(header)));
+    }
+}
+
+void ProfileText::DeleteKey(const std::string& section, const std::string& key) {
+    const std::size_t header = FindSection(section);
+    if (header == npos) return;
+    const std::string wanted = Trim(key);
+    const auto first = m_Lines.begin() + static_cast<std::ptrdiff_t>(header + 1);
+    const auto last = m_Lines.begin() + static_cast<std::ptrdiff_t>(SectionEnd(header));
+    m_Lines.erase(std::remove_if(first, last,
+                                 [&](const Line& line) {
+                                     return line.isKey && EqualsIgnoreCase(line.name, wanted);
+                                 }),
+                  last);
 }
 
 std::string ProfileText::Content() const {

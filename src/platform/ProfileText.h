@@ -21,6 +21,16 @@ class ProfileText {
     // the section at the end of the text.
     void Write(const std::string& section, const std::string& key, const std::string& value);
 
+    // The names of the sections, in file order; a name that appears again is listed once.
+    std::vector<std::string> SectionNames() const;
+    // The names of the keys of the first section with that name, listed once each.
+    std::vector<std::string> KeyNames(const std::string& section) const;
+
+    // Removes every section of that name, its header and all of its lines.
+    void DeleteSection(const std::string& section);
+    // Removes every line of the key from the first section of that name.
+    void DeleteKey(const std::string& section, const std::string& key);
+
     std::string Content() const;
 
   private:

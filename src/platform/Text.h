@@ -11,6 +11,9 @@ std::string Trim(std::string_view text);
 // The same, as a view into the text.
 std::string_view TrimView(std::string_view text);
 
+// The text without leading and trailing spaces; other blanks stay.
+std::string TrimSpaces(std::string_view text);
+
 // ASCII comparison that ignores letter case, as names are compared.
 bool EqualsIgnoreCase(std::string_view a, std::string_view b);
 

@@ -31,6 +31,17 @@ class ProfileFile : public ::testing::Test {
         return buffer;
     }
 
+    // A name list (null section or null key): the bytes that the count covers, and the whole
+    // buffer.
+    std::pair<std::string, std::string> List(const std::optional<std::string>& section,
+                                             uint32_t size = 4096) {
+        std::string buffer;
+        const uint32_t n =
+            platform::GetPrivateProfileString(section, std::nullopt, "x", buffer, size, file);
+        EXPECT_LE(buffer.size(), size);
+        return {buffer.substr(0, n), buffer};
+    }
+
     fs::path folder;
     std::string file;
 };
@@ -102,4 +113,68 @@ TEST_F(ProfileFile, WriteFailsAndChangesNothingWhenThePathCannotBeRead) {
     EXPECT_FALSE(platform::WritePrivateProfileString("S", "K", "2", file));
     EXPECT_TRUE(fs::is_directory(file));
     EXPECT_EQ(Read("S", "K", 4096, "none"), "none");
+}
+
+TEST_F(ProfileFile, NullSectionListsSectionsAndNullKeyListsKeysOnceEach) {
+    EXPECT_EQ(List(std::nullopt).first, "") << "missing file";
+    ASSERT_TRUE(platform::WriteFileAtomically(
+        file, "[Alpha]\nx=1\n; note\nY = 2\nx=3\n[beta]\n[ALPHA]\nz=4\n[Gamma]\nw\n"));
+    using namespace std::string_literals;
+    EXPECT_EQ(List(std::nullopt).first, "Alpha\0beta\0Gamma\0"s);
+    EXPECT_EQ(List(std::nullopt).second, "Alpha\0beta\0Gamma\0\0"s) << "a final NUL";
+    EXPECT_EQ(List("alpha"s).first, "x\0Y\0"s) << "the first section of the name";
+    EXPECT_EQ(List("Gamma"s).first, "w\0"s) << "a line without = is a key";
+    EXPECT_EQ(List("beta"s).first, "");
+    EXPECT_EQ(List("Missing"s).first, "");
+}
+
+TEST_F(ProfileFile, AListThatDoesNotFitIsCutToTheSizeLessTwo) {
+    using namespace std::string_literals;
+    ASSERT_TRUE(platform::WriteFileAtomically(file, "[ABC]\n[DEF]\n[\xC3\xA9\xC3\xA9]\n"));
+    const struct {
+        uint32_t size;
+        std::string kept;
+    } cases[] = {
+        {14, "ABC\0DEF\0\xC3\xA9\xC3\xA9\0"s},  // fits with its final NUL
+        {13, "ABC\0DEF\0\xC3\xA9"s},            // 11 bytes would split a character: 10 are kept
+        {12, "ABC\0DEF\0\xC3\xA9"s},            // size - 2, the last name without its NUL
+        {6, "ABC\0"s},
+        {5, "ABC"},
+        {2, ""},
+        {0, ""},
+    };
+    for (const auto& c : cases) {
+        const auto [kept, buffer] = List(std::nullopt, c.size);
+        EXPECT_EQ(kept, c.kept) << c.size;
+        if (c.size >= 2 && c.size < 14) {
+            EXPECT_EQ(buffer, c.kept + "\0\0"s) << c.size;
+        }
+    }
+}
+
+TEST_F(ProfileFile, NullKeyDeletesTheSectionAndNullValueTheKey) {
+    ASSERT_TRUE(
+        platform::WriteFileAtomically(file, "; top\n[A]\nx=1\ny=2\nX=3\n[B]\nz=1\n[a]\nw=5\n"));
+    ASSERT_TRUE(platform::WritePrivateProfileString("A", "x", std::nullopt, file));
+    EXPECT_EQ(platform::ReadWholeFile(file), "; top\n[A]\ny=2\n[B]\nz=1\n[a]\nw=5\n");
+    ASSERT_TRUE(platform::WritePrivateProfileString("a", std::nullopt, std::nullopt, file));
+    EXPECT_EQ(platform::ReadWholeFile(file), "; top\n[B]\nz=1\n") << "every section of the name";
+    // Deleting what is not there changes nothing, and a null section writes nothing.
+    ASSERT_TRUE(platform::WritePrivateProfileString("B", "missing", std::nullopt, file));
+    ASSERT_TRUE(platform::WritePrivateProfileString("Missing", std::nullopt, std::nullopt, file));
+    ASSERT_TRUE(platform::WritePrivateProfileString(std::nullopt, "k", "v", file));
+    EXPECT_EQ(platform::ReadWholeFile(file), "; top\n[B]\nz=1\n");
+}
+
+TEST_F(ProfileFile, DeletingFromAMissingFileCreatesNothing) {
+    EXPECT_TRUE(platform::WritePrivateProfileString("S", std::nullopt, std::nullopt, file));
+    EXPECT_TRUE(platform::WritePrivateProfileString("S", "K", std::nullopt, file));
+    EXPECT_FALSE(fs::exists(file));
+}
+
+TEST_F(ProfileFile, BackslashesInTheFileNameAreSeparators) {
+    const std::string windowsStyle = (folder / "nested").string() + "\\part.ini";
+    fs::create_directories(folder / "nested");
+    ASSERT_TRUE(platform::WritePrivateProfileString("S", "K", "1", windowsStyle));
+    EXPECT_EQ(platform::ReadWholeFile((folder / "nested" / "part.ini").string()), "[S]\nK=1\n");
 }

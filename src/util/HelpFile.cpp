@@ -1,0 +1,118 @@
+#include "util/HelpFile.h"
+
+#include <exception>
+
+#include "platform/Files.h"
+#include "platform/HelpViewer.h"
+#include "platform/Text.h"
+#include "strings/LanguageCode.h"
+#include "util/FileHelpers.h"
+#include "util/InstallFolders.h"
+#include "util/PathText.h"
+
+namespace modUtilities {
+
+namespace {
+
+// Topics of the HTML Help file.
+constexpr int32_t kHelpOnHelpTopic = 900;
+constexpr int32_t kSearchTopic = 902;
+
+std::string& HelpFile() {
+    static std::string file;
+    return file;
+}
+
+// Calls HTML Help or WinHelp on the file, as the program help file's kind says.
+int32_t CallHelp(int32_t hWnd, const std::string& sFile, uint32_t htmlCommand,
+                 uint32_t winHelpCommand, int32_t lData) {
+    return IsHtmlHelp() ? platform::HtmlHelp(hWnd, sFile, htmlCommand, lData)
+                        : platform::WinHelp(hWnd, sFile, winHelpCommand, lData);
+}
+
+}  // namespace
+
+const std::string& ProgramHelpFile() {
+    return HelpFile();
+}
+
+void SetProgramHelpFile(const std::string& sFile) {
+    HelpFile() = sFile;
+}
+
+bool FindHelpFile(int32_t lLanguageID, const std::string& sPrefix) {
+    try {
+        const std::string language = GetLanguageCode(lLanguageID);
+        for (const char* extension : {".chm", ".hlp"}) {
+            for (const std::string& code : {language, std::string("ENU")}) {
+                const std::string name = code + sPrefix + extension;
+                for (const bool inBin : {false, true}) {
+                    const std::string folder =
+                        inBin ? GetBinDirectory() : platform::ProgramFolder();
+                    const std::string path = CombinePath(folder, name);
+                    if (FileExists(path)) {
+                        HelpFile() = path;
+                        return true;
+                    }
+                }
+            }
+        }
+    } catch (const std::exception&) {
+        // a registry key that cannot be opened ends the search
+    }
+    return false;
+}
+
+bool IsHtmlHelp() {
+    const std::string& file = HelpFile();
+    return file.size() >= 4 && platform::ToUpper(file.substr(file.size() - 4)) == ".CHM";
+}
+
+int32_t ShowHelpContext(int32_t hWnd, int32_t lContextID) {
+    if (HelpFile().empty()) return 0;
+    return CallHelp(hWnd, HelpFile(), platform::HH_HELP_CONTEXT, platform::HELP_CONTEXT,
+                    lContextID);
+}
+
+int32_t ShowHelpContents(int32_t hWnd) {
+    if (HelpFile().empty()) return 0;
+    return CallHelp(hWnd, HelpFile(), platform::HH_DISPLAY_TOC, platform::HELP_CONTENTS, 0);
+}
+
+int32_t ShowHelpIndex(int32_t hWnd) {
+    if (HelpFile().empty()) return 0;
+    return CallHelp(hWnd, HelpFile(), platform::HH_DISPLAY_INDEX, platform::HELP_FINDER, 0);
+}
+
+int32_t ShowHelpSearch(int32_t hWnd) {
+    if (HelpFile().empty()) return 0;
+    if (!IsHtmlHelp()) return platform::WinHelp(hWnd, HelpFile(), platform::HELP_PARTIALKEY, 0);
+    ShowHelpContents(hWnd);
+    const int32_t result = platform::HtmlHelp(hWnd, HelpFile(), platform::HH_DISPLAY_SEARCH, 0);
+    ShowHelpContext(hWnd, kSearchTopic);
+    return result;
+}
+
+int32_t ShowHelpOnHelp(int32_t hWnd) {
+    if (HelpFile().empty()) return 0;
+    if (!IsHtmlHelp()) return platform::WinHelp(hWnd, HelpFile(), platform::HELP_HELPONHELP, 0);
+    ShowHelpContents(hWnd);
+    ShowHelpContext(hWnd, kHelpOnHelpTopic);
+    return 0;
+}
+
+int32_t ShowHelpFileContext(int32_t hWnd, const std::string& sHelpFile, int32_t lContextID) {
+    if (sHelpFile.empty()) return 0;
+    return CallHelp(hWnd, sHelpFile, platform::HH_HELP_CONTEXT, platform::HELP_CONTEXT, lContextID);
+}
+
+int32_t CloseAllHelp() {
+    try {
+        if (!IsHtmlHelp()) return 0;
+        return platform::HtmlHelp(0, "", platform::HH_CLOSE_ALL, 0);
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+}  // namespace modUtilities
