@@ -6,6 +6,7 @@
 #include "automation/Dispatch.h"
 #include "platform/Events.h"
 #include "strings/modStringRes.h"
+#include "util/HelpFile.h"
 
 namespace window {
 
@@ -30,9 +31,10 @@ std::vector<std::shared_ptr<FormMain>> FormMain::OpenForms() {
     return forms;
 }
 
-bool FormMain::Initialize(automation::ObjectRef obj, bool bMove, int32_t /*lLanguageID*/) {
+bool FormMain::Initialize(automation::ObjectRef obj, bool bMove, int32_t lLanguageID) {
     m_Agent = std::move(obj);
     m_bHelpAvailable = false;
+    if (modUtilities::FindHelpFile(lLanguageID, "OV")) m_bHelpAvailable = true;
     m_sDirections = GetResString(45001);
     Load();
     if (bMove) {
@@ -113,6 +115,7 @@ void FormMain::cmdCancel_Click() {
 
 void FormMain::cmdHelp_Click() {
     // Without a help file of the host's language the button does nothing.
+    if (m_bHelpAvailable) modUtilities::ShowHelpContext(hWnd(), m_lHelpContext);
 }
 
 void FormMain::cmdAgentThread_Click() {

@@ -44,6 +44,9 @@ class FormMain : public std::enable_shared_from_this<FormMain> {
     const std::string& CancelCaption() const { return m_sCancelCaption; }
     const std::string& HelpCaption() const { return m_sHelpCaption; }
     int32_t HelpContext() const { return m_lHelpContext; }
+    bool HelpAvailable() const { return m_bHelpAvailable; }
+    // The window's handle; 0 while the window has no native window of its own.
+    int32_t hWnd() const { return 0; }
     bool Loaded() const { return m_bLoaded; }
     bool Visible() const { return m_bVisible; }
     bool Enabled() const { return m_bEnabled; }

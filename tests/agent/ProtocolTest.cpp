@@ -1,12 +1,16 @@
 // The agent object and its command protocol with the host.
 #include <gtest/gtest.h>
 
+#include "HelpViewerStub.h"
+#include "RegistrySandbox.h"
+#include "TempFolder.h"
 #include "agent/AgentFixture.h"
 #include "agent/HostNames.h"
 #include "automation/AutomationError.h"
 #include "automation/ClassRegistry.h"
 #include "automation/Conversions.h"
 #include "platform/Events.h"
+#include "util/HelpFile.h"
 #include "window/FormMain.h"
 
 using automation::Variant;
@@ -271,4 +275,31 @@ TEST_F(ProtocolTest, TheHostsLanguageSelectsTheWindowTextsAndThePrompt) {
         EXPECT_EQ(posts[1], c.prompt);
         agentObject->Terminate();
     }
+}
+
+TEST_F(ProtocolTest, HelpOpensTheHelpFileOfTheHostsLanguageAtTheModesTopic) {
+    testing_support::RegistrySandbox registry;
+    testing_support::TempFolder install;
+    testing_support::HelpViewerStub viewer;
+    modUtilities::SetProgramHelpFile("");
+    ASSERT_TRUE(InitializeAgent("SEEK"));
+    EXPECT_FALSE(agentObject->Window()->HelpAvailable()) << "no settings key";
+    agentObject->Window()->cmdHelp_Click();  // does nothing
+    agentObject->Terminate();
+
+    registry.Write(
+        "Windows Registry Editor Version 5.00\n\n"
+        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Hollerstam\\Pelmara\\Settings]\n"
+        "\"InstallDirectory\"=\"" +
+        install.Path() + "\"\n");
+    const std::string file = install.File("Bin/DEUOV.chm");
+    language = 1031;
+    ASSERT_TRUE(InitializeAgent("SEEK"));
+    ASSERT_TRUE(agentObject->Window()->HelpAvailable());
+    agentObject->Window()->cmdHelp_Click();
+    const auto calls = viewer.WaitForCalls(1);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls.begin()->second, (std::vector<std::string>{"context", file, "30022"}));
+    agentObject->Terminate();
+    modUtilities::SetProgramHelpFile("");
 }
