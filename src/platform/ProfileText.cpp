@@ -1,6 +1,7 @@
 #include "platform/ProfileText.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "platform/Text.h"
 
@@ -116,33 +117,37 @@ void ProfileText::Write(const std::string& section, const std::string& key,
 
 namespace {
 
-// Appends the name unless the list already holds it (compared without regard to case).
-void AddOnce(std::vector<std::string>& names, const std::string& name) {
-    if (name.empty()) return;
-    for (const std::string& known : names) {
-        if (EqualsIgnoreCase(known, name)) return;
+// Names in the order they first appear, each once (compared without regard to case).
+class NameList {
+  public:
+    void Add(const std::string& name) {
+        if (!name.empty() && m_Seen.insert(ToUpper(name)).second) m_Names.push_back(name);
     }
-    names.push_back(name);
-}
+    std::vector<std::string> Names() && { return std::move(m_Names); }
+
+  private:
+    std::vector<std::string> m_Names;
+    std::unordered_set<std::string> m_Seen;
+};
 
 }  // namespace
 
 std::vector<std::string> ProfileText::SectionNames() const {
-    std::vector<std::string> names;
+    NameList names;
     for (const Line& line : m_Lines) {
-        if (line.isSection) AddOnce(names, line.name);
+        if (line.isSection) names.Add(line.name);
     }
-    return names;
+    return std::move(names).Names();
 }
 
 std::vector<std::string> ProfileText::KeyNames(const std::string& section) const {
-    std::vector<std::string> names;
     const std::size_t header = FindSection(section);
-    if (header == npos) return names;
+    if (header == npos) return {};
+    NameList names;
     for (std::size_t i = header + 1, end = SectionEnd(header); i < end; ++i) {
-        if (m_Lines[i].isKey) AddOnce(names, m_Lines[i].name);
+        if (m_Lines[i].isKey) names.Add(m_Lines[i].name);
     }
-    return names;
+    return std::move(names).Names();
 }
 
 void ProfileText::DeleteSection(const std::string& section) {

@@ -1,6 +1,7 @@
 #include "settings/IniFile.h"
 
 #include <optional>
+#include <string_view>
 
 #include "platform/Profile.h"
 #include "settings/IniValue.h"
@@ -20,12 +21,12 @@ int16_t ReadNameList(const std::optional<std::string>& section, const std::strin
     const uint32_t n =
         platform::GetPrivateProfileString(section, std::nullopt, "", buffer, kListSize, sFile);
     if (n == 0) return 0;
-    std::string kept = buffer.substr(0, n);
+    const std::string_view kept = std::string_view(buffer).substr(0, n);
     int16_t i = 0;
-    for (auto nul = kept.find('\0'); nul != std::string::npos; nul = kept.find('\0')) {
+    for (std::size_t start = 0, nul = kept.find('\0'); nul != std::string_view::npos;
+         start = nul + 1, nul = kept.find('\0', start)) {
         sNames.resize(static_cast<std::size_t>(i) + 1);
-        sNames[static_cast<std::size_t>(i)] = kept.substr(0, nul);
-        kept.erase(0, nul + 1);
+        sNames[static_cast<std::size_t>(i)] = kept.substr(start, nul - start);
         ++i;
     }
     return i;
