@@ -89,11 +89,3 @@ void BM_CpuDuringTwoSecondWait(benchmark::State& state) {
 BENCHMARK(BM_CpuDuringTwoSecondWait)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    platform::EventLoopApp app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/Events.h"
 #include "platform/Files.h"
 #include "settings/IniFile.h"
 #include "util/FileHelpers.h"
@@ -77,11 +76,3 @@ void BM_ReplaceAll(benchmark::State& state) {
 BENCHMARK(BM_ReplaceAll)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    platform::EventLoopApp app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
