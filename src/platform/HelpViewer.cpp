@@ -65,7 +65,8 @@ int32_t ShowHelp(const std::optional<QString>& word, const std::string& file, in
     }
     // The desktop's own viewer only opens a file; it has no pages to choose or windows to close.
     if (closing || *word == QLatin1String("helponhelp")) return 0;
-    return Start(QStringLiteral("xdg-open"), {native});
+    // An absolute path, so that a name such as "-x.chm" cannot be read as an option.
+    return Start(QStringLiteral("xdg-open"), {QFileInfo(native).absoluteFilePath()});
 }
 
 }  // namespace

@@ -67,6 +67,14 @@ TEST_F(HelpViewerTest, WithoutAViewerTheDesktopOpensTheFileAndNothingElseRuns) {
     EXPECT_EQ(WinHelp(0, m_File, HELP_HELPONHELP, 0), 0);
     const int32_t pid = HtmlHelp(0, m_File, HH_HELP_CONTEXT, 30021);
     ASSERT_GT(pid, 0);
-    const std::map<int32_t, Arguments> expected = {{pid, {m_File}}};
-    EXPECT_EQ(m_Viewer.WaitForCalls(1), expected);
+    // A relative name reaches the opener as an absolute path: never as an option.
+    m_Folder.File("-x.chm");
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(m_Folder.Path())));
+    const int32_t relative = HtmlHelp(0, "-x.chm", HH_DISPLAY_TOC, 0);
+    QDir::setCurrent(previous);
+    ASSERT_GT(relative, 0);
+    const std::map<int32_t, Arguments> expected = {{pid, {m_File}},
+                                                   {relative, {m_Folder / "-x.chm"}}};
+    EXPECT_EQ(m_Viewer.WaitForCalls(2), expected);
 }
