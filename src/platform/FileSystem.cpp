@@ -9,18 +9,16 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/Text.h"
+
 namespace platform {
 
 namespace {
 
-bool IsContinuationByte(char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
-
 // One UTF-8 character from position i: its length in bytes.
 std::size_t CharacterLength(std::string_view text, std::size_t i) {
     std::size_t n = 1;
-    while (i + n < text.size() && IsContinuationByte(text[i + n])) ++n;
+    while (i + n < text.size() && IsUtf8ContinuationByte(text[i + n])) ++n;
     return n;
 }
 

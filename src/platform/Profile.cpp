@@ -6,6 +6,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Files.h"
 #include "platform/ProfileText.h"
+#include "platform/Text.h"
 
 namespace platform {
 

@@ -13,14 +13,6 @@ constexpr std::size_t npos = std::string::npos;
 
 }  // namespace
 
-std::string CutUtf8(const std::string& text, std::size_t maxBytes) {
-    if (text.size() <= maxBytes) return text;
-    std::size_t end = maxBytes;
-    // Step back over continuation bytes so that the cut falls before a lead byte.
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-    return text.substr(0, end);
-}
-
 ProfileText::Line ProfileText::Parse(const std::string& text) {
     Line line;
     line.text = text;

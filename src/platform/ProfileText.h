@@ -52,7 +52,4 @@ class ProfileText {
     std::string m_sNewline = "\n";
 };
 
-// Cuts UTF-8 text to at most maxBytes bytes without splitting a character.
-std::string CutUtf8(const std::string& text, std::size_t maxBytes);
-
 }  // namespace platform

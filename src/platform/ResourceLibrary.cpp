@@ -6,9 +6,11 @@
 #include <cstring>
 #include <map>
 
+#include "platform/FileSystem.h"
 #include "platform/Files.h"
 #include "platform/Locale.h"
 #include "platform/ResourceImage.h"
+#include "platform/Text.h"
 
 namespace platform {
 
@@ -30,21 +32,10 @@ Libraries& AllLibraries() {
     return libraries;
 }
 
-// The length of the longest prefix of text, at most max bytes, that ends on a character
-// boundary of UTF-8.
-size_t Utf8Prefix(const std::string& text, size_t max) {
-    if (text.size() <= max) return text.size();
-    size_t cut = max;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-    return cut;
-}
-
 }  // namespace
 
 ModuleHandle LoadLibraryA(const std::string& fileName) {
-    std::string path = fileName;
-    std::replace(path.begin(), path.end(), '\\', '/');
-    const QFileInfo info(QString::fromStdString(path));
+    const QFileInfo info(QString::fromStdString(NativePath(fileName)));
     if (!info.isFile()) return 0;
     const std::string canonical = info.canonicalFilePath().toStdString();
     Libraries& libraries = AllLibraries();
@@ -74,7 +65,7 @@ int LoadStringA(ModuleHandle module, uint32_t id, char* buffer, int bufferMax) {
     if (!text || text->empty()) return 0;
     const std::string utf8 =
         QString::fromUtf16(text->data(), qsizetype(text->size())).toStdString();
-    const size_t count = Utf8Prefix(utf8, static_cast<size_t>(bufferMax) - 1);
+    const size_t count = Utf8PrefixLength(utf8, static_cast<size_t>(bufferMax) - 1);
     std::memcpy(buffer, utf8.data(), count);
     buffer[count] = '\0';
     return static_cast<int>(count);

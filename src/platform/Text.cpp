@@ -37,6 +37,18 @@ bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && EqualsIgnoreCase(text.substr(0, prefix.size()), prefix);
 }
 
+std::size_t Utf8PrefixLength(std::string_view text, std::size_t maxBytes) {
+    if (text.size() <= maxBytes) return text.size();
+    std::size_t end = maxBytes;
+    // Step back over continuation bytes so that the cut falls before a lead byte.
+    while (end > 0 && IsUtf8ContinuationByte(text[end])) --end;
+    return end;
+}
+
+std::string CutUtf8(const std::string& text, std::size_t maxBytes) {
+    return text.substr(0, Utf8PrefixLength(text, maxBytes));
+}
+
 std::string ToUpper(std::string_view text) {
     std::string upper(text);
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

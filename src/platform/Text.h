@@ -20,6 +20,16 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b);
 // Whether the text begins with the prefix, ASCII letters compared without regard to case.
 bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix);
 
+// Whether the byte continues a UTF-8 character (and so cannot begin one).
+inline bool IsUtf8ContinuationByte(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// The length of the longest prefix of UTF-8 text, at most maxBytes bytes, that ends on a
+// character boundary; and that prefix.
+std::size_t Utf8PrefixLength(std::string_view text, std::size_t maxBytes);
+std::string CutUtf8(const std::string& text, std::size_t maxBytes);
+
 // The text with its ASCII letters in upper case.
 std::string ToUpper(std::string_view text);
 

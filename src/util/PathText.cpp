@@ -22,7 +22,7 @@ bool StartsWithDotAndSeparator(const std::string& text, std::size_t dots) {
 bool SecondCharacterIsColon(const std::string& text) {
     if (text.empty()) return false;
     std::size_t i = 1;
-    while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
+    while (i < text.size() && platform::IsUtf8ContinuationByte(text[i])) ++i;
     return i < text.size() && text[i] == ':';
 }
 

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "automation/AutomationError.h"
+#include "platform/Text.h"
 
 namespace modUtilities {
 
@@ -15,8 +16,9 @@ constexpr std::size_t kLargestPosition = 32767;
 std::size_t Utf16Length(std::string_view text) {
     std::size_t units = 0;
     for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if ((byte & 0xC0) != 0x80) units += byte >= 0xF0 ? 2 : 1;
+        // A four-byte character lies outside the basic plane and takes two units.
+        if (!platform::IsUtf8ContinuationByte(c))
+            units += static_cast<unsigned char>(c) >= 0xF0 ? 2 : 1;
     }
     return units;
 }
