@@ -153,6 +153,11 @@ std::optional<std::vector<std::string>> ListEntries(const std::string& pathOrPat
     return names;
 }
 
+bool AnyFileMatches(const std::string& pathOrPattern) {
+    const auto names = ListEntries(pathOrPattern);
+    return names && !names->empty();
+}
+
 std::optional<uint32_t> GetFileAttributes(const std::string& path) {
     if (path.empty() || path.find('\0') != std::string::npos) return std::nullopt;
     return AttributesOf(NativePath(path));

@@ -31,6 +31,9 @@ std::string NativePath(std::string_view path);
 std::optional<std::vector<std::string>> ListEntries(const std::string& pathOrPattern,
                                                     uint32_t mask = 0);
 
+// Whether an ordinary file matches the path or pattern, as ListEntries finds it.
+bool AnyFileMatches(const std::string& pathOrPattern);
+
 // The attribute bits of a file or folder; std::nullopt when it does not exist (a pattern
 // included). A link reports the folder bit of its target and FILE_ATTRIBUTE_REPARSE_POINT.
 std::optional<uint32_t> GetFileAttributes(const std::string& path);

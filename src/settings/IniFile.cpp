@@ -5,7 +5,7 @@
 
 #include "platform/Profile.h"
 #include "settings/IniValue.h"
-#include "util/FileHelpers.h"
+#include "platform/FileSystem.h"
 
 namespace modUtilities {
 
@@ -44,7 +44,7 @@ int16_t GetIniKeys(const std::string& sFile, const std::string& sSection,
 }
 
 void CopyIniFile(const std::string& sSourceFile, const std::string& sTargetFile) {
-    if (!FileExists(sSourceFile)) return;
+    if (!platform::AnyFileMatches(sSourceFile)) return;
     std::vector<std::string> sections;
     const int16_t sectionCount = GetIniSections(sSourceFile, sections);
     for (int16_t s = 0; s < sectionCount; ++s) {
@@ -59,7 +59,7 @@ void CopyIniFile(const std::string& sSourceFile, const std::string& sTargetFile)
 }
 
 void ClearIniFile(const std::string& sFile) {
-    if (!FileExists(sFile)) return;
+    if (!platform::AnyFileMatches(sFile)) return;
     std::vector<std::string> sections;
     const int16_t count = GetIniSections(sFile, sections);
     for (int16_t s = 0; s < count; ++s) {

@@ -6,7 +6,7 @@
 #include "automation/VariantArray.h"
 #include "platform/Registry.h"
 #include "platform/Text.h"
-#include "strings/LanguageCode.h"
+#include "platform/LanguageCode.h"
 
 using automation::AutomationError;
 using automation::Variant;

@@ -8,7 +8,7 @@
 #include "platform/Files.h"
 #include "platform/ResourceLibrary.h"
 #include "settings/RegEntry.h"
-#include "strings/LanguageCode.h"
+#include "platform/LanguageCode.h"
 
 namespace modStringRes {
 

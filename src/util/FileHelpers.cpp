@@ -46,8 +46,7 @@ bool NameIsAddressable(const std::string& name) {
 }  // namespace
 
 bool FileExists(const std::string& sPath) {
-    const auto names = platform::ListEntries(sPath);
-    return names && !names->empty();
+    return platform::AnyFileMatches(sPath);
 }
 
 bool FolderExists(const std::string& sPath) {

@@ -5,7 +5,7 @@
 #include "platform/Files.h"
 #include "platform/HelpViewer.h"
 #include "platform/Text.h"
-#include "strings/LanguageCode.h"
+#include "platform/LanguageCode.h"
 #include "util/FileHelpers.h"
 #include "util/InstallFolders.h"
 #include "util/PathText.h"

@@ -9,7 +9,7 @@
 #include "platform/Files.h"
 #include "platform/ResourceLibrary.h"
 #include "settings/RegEntry.h"
-#include "strings/LanguageCode.h"
+#include "platform/LanguageCode.h"
 #include "strings/modStringRes.h"
 
 using automation::Variant;

@@ -1,8 +1,8 @@
-#include "strings/LanguageCode.h"
+#include "platform/LanguageCode.h"
 
 #include <map>
 
-namespace modUtilities {
+namespace platform {
 
 std::string GetLanguageCode(int32_t lLanguageID) {
     static const std::map<int32_t, const char*> codes = {
@@ -17,4 +17,4 @@ std::string GetLanguageCode(int32_t lLanguageID) {
     return it == codes.end() ? "ENU" : it->second;
 }
 
-}  // namespace modUtilities
+}  // namespace platform
