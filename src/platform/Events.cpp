@@ -7,6 +7,8 @@
 #include <chrono>
 #include <optional>
 
+#include "platform/EventsForTesting.h"
+
 namespace platform {
 
 struct EventLoopApp::Impl {

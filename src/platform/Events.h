@@ -36,7 +36,4 @@ void PostToLoopAfter(int delayMs, std::function<void()> work);
 // (later - earlier, unsigned) survive the wrap-around.
 uint32_t GetTickCount();
 
-// Replaces the tick source (tests); an empty function restores the system clock.
-void SetTickCountSource(std::function<uint32_t()> source);
-
 }  // namespace platform

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include "platform/FilesForTesting.h"
+
 namespace platform {
 
 namespace {

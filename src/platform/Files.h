@@ -20,7 +20,4 @@ std::string CurrentFolder();
 // The program folder: the folder of the running executable, without a trailing separator.
 std::string ProgramFolder();
 
-// Replaces the program folder (tests); std::nullopt restores the executable's folder.
-void SetProgramFolderOverride(std::optional<std::string> folder);
-
 }  // namespace platform

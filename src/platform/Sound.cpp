@@ -2,6 +2,8 @@
 
 #include <QApplication>
 
+#include "platform/SoundForTesting.h"
+
 namespace platform {
 
 namespace {

@@ -3,9 +3,9 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/FileSystem.h"
 #include "platform/Profile.h"
 #include "settings/IniValue.h"
-#include "platform/FileSystem.h"
 
 namespace modUtilities {
 

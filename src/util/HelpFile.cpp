@@ -4,9 +4,10 @@
 
 #include "platform/Files.h"
 #include "platform/HelpViewer.h"
-#include "platform/Text.h"
 #include "platform/LanguageCode.h"
+#include "platform/Text.h"
 #include "util/FileHelpers.h"
+#include "util/HelpFileForTesting.h"
 #include "util/InstallFolders.h"
 #include "util/PathText.h"
 

@@ -8,9 +8,6 @@ namespace modUtilities {
 
 // The program help file: empty at start, set only by FindHelpFile, kept for the process.
 const std::string& ProgramHelpFile();
-// Replaces the program help file (tests).
-void SetProgramHelpFile(const std::string& sFile);
-
 // Looks for the help file of the language (code, prefix, ".chm" or ".hlp") in the program
 // folder and in the installation's Bin folder, with English as the fall-back, in this order:
 // language .chm, English .chm, language .hlp, English .hlp, each in the program folder before

@@ -10,7 +10,9 @@
 #include "automation/ClassRegistry.h"
 #include "automation/Conversions.h"
 #include "platform/Events.h"
+#include "platform/EventsForTesting.h"
 #include "util/HelpFile.h"
+#include "util/HelpFileForTesting.h"
 #include "window/FormMain.h"
 
 using automation::Variant;

@@ -4,6 +4,7 @@
 
 #include "LoopUntil.h"
 #include "platform/Events.h"
+#include "platform/EventsForTesting.h"
 
 TEST(Events, PostedWorkRunsFromTheLoopInOrderAfterTheCallerReturns) {
     std::vector<int> order;

@@ -7,9 +7,10 @@
 #include "ErrorOf.h"
 #include "RegistrySandbox.h"
 #include "platform/Files.h"
+#include "platform/FilesForTesting.h"
+#include "platform/LanguageCode.h"
 #include "platform/ResourceLibrary.h"
 #include "settings/RegEntry.h"
-#include "platform/LanguageCode.h"
 #include "strings/modStringRes.h"
 
 using automation::Variant;

@@ -6,7 +6,9 @@
 #include "RegistrySandbox.h"
 #include "TempFolder.h"
 #include "platform/Files.h"
+#include "platform/FilesForTesting.h"
 #include "util/HelpFile.h"
+#include "util/HelpFileForTesting.h"
 
 using namespace modUtilities;
 using Arguments = std::vector<std::string>;

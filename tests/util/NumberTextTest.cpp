@@ -3,6 +3,7 @@
 #include "ErrorOf.h"
 #include "platform/Locale.h"
 #include "platform/Sound.h"
+#include "platform/SoundForTesting.h"
 #include "util/NumberText.h"
 
 using namespace modUtilities;

@@ -5,6 +5,7 @@
 #include "ErrorOf.h"
 #include "RegistrySandbox.h"
 #include "platform/Events.h"
+#include "platform/EventsForTesting.h"
 #include "util/InstallFolders.h"
 #include "util/RegistrySettings.h"
 #include "util/ReplaceAll.h"
