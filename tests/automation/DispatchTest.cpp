@@ -81,13 +81,9 @@ TEST(ClassRegistry, CreatesObjectsByProgIDAndRejectsUnknownOnes) {
     EXPECT_NE(CreateObject("test.COUNTER"), nullptr);
     EXPECT_NE(CreateObject("Test.Counter"), CreateObject("Test.Counter"))
         << "a new object each time";
-    try {
-        CreateObject("No.Such.Class");
-        FAIL();
-    } catch (const AutomationError& e) {
-        EXPECT_EQ(e.Number(), 429);
-        EXPECT_EQ(e.Description(), "ActiveX component can't create object");
-    }
+    const AutomationError e = testing_support::RaisedError([] { CreateObject("No.Such.Class"); });
+    EXPECT_EQ(e.Number(), 429);
+    EXPECT_EQ(e.Description(), "ActiveX component can't create object");
     registry.Unregister("Test.Counter");
     EXPECT_FALSE(registry.IsRegistered("Test.Counter"));
 }

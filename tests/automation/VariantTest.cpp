@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "ErrorOf.h"
 #include "automation/AutomationError.h"
 #include "automation/Variant.h"
 #include "automation/VariantArray.h"
@@ -53,12 +54,8 @@ TEST(VariantArray, OutOfBoundsAccessRaisesSubscriptOutOfRange) {
         [&] { grid.At(0); }, [&] { grid.At(2, 0); }, [&] { a.LBound(2); },
     };
     for (const auto& c : cases) {
-        try {
-            c();
-            ADD_FAILURE() << "no error";
-        } catch (const AutomationError& e) {
-            EXPECT_EQ(e.Number(), 9);
-            EXPECT_EQ(e.Description(), "Subscript out of range");
-        }
+        const AutomationError e = testing_support::RaisedError(c);
+        EXPECT_EQ(e.Number(), 9);
+        EXPECT_EQ(e.Description(), "Subscript out of range");
     }
 }

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "TempFolder.h"
 #include "platform/Files.h"
 #include "platform/Profile.h"
 #include "platform/ProfileText.h"
@@ -12,16 +13,7 @@ namespace {
 
 class ProfileFile : public ::testing::Test {
   protected:
-    void SetUp() override {
-        folder = fs::temp_directory_path() /
-                 ("jantrel-profile-" +
-                  std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-        file = (folder / "part.ini").string();
-    }
-    void TearDown() override { fs::remove_all(folder); }
+    void SetUp() override { file = (folder / "part.ini").string(); }
 
     std::string Read(const std::string& section, const std::string& key, uint32_t size = 4096,
                      const std::string& def = "") {
@@ -42,7 +34,8 @@ class ProfileFile : public ::testing::Test {
         return {buffer.substr(0, n), buffer};
     }
 
-    fs::path folder;
+    testing_support::TempFolder temp;
+    fs::path folder = temp.Path();
     std::string file;
 };
 
