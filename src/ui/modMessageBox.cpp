@@ -13,16 +13,17 @@ Presenter& CurrentPresenter() {
 }
 
 std::vector<int16_t> ButtonCodes(int16_t options) {
-    switch (options & 0x0F) {
-        case 1:
+    namespace mb = MessageBoxOptions;
+    switch (options & mb::ButtonSetMask) {
+        case mb::OKCancel:
             return {kOK, kCancel};
-        case 2:
+        case mb::AbortRetryIgnore:
             return {kAbort, kRetry, kIgnore};
-        case 3:
+        case mb::YesNoCancel:
             return {kYes, kNo, kCancel};
-        case 4:
+        case mb::YesNo:
             return {kYes, kNo};
-        case 5:
+        case mb::RetryCancel:
             return {kRetry, kCancel};
         default:
             return {kOK};
@@ -33,9 +34,9 @@ std::vector<int16_t> ButtonCodes(int16_t options) {
 
 int16_t DefaultButtonCode(int16_t options) {
     const std::vector<int16_t> codes = ButtonCodes(options);
-    const int field = options & 0x300;
-    if (field == 0x100 && codes.size() >= 2) return codes[1];
-    if (field == 0x200 && codes.size() >= 3) return codes[2];
+    const int field = options & MessageBoxOptions::DefaultButtonMask;
+    if (field == MessageBoxOptions::DefaultButton2 && codes.size() >= 2) return codes[1];
+    if (field == MessageBoxOptions::DefaultButton3 && codes.size() >= 3) return codes[2];
     return codes[0];
 }
 

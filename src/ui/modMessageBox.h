@@ -6,6 +6,18 @@
 
 namespace modMessageBox {
 
+// The options word, as the standard message box reads it: a button set, an icon and the
+// default button, added together.
+namespace MessageBoxOptions {
+inline constexpr int16_t ButtonSetMask = 0x0F;
+inline constexpr int16_t OKOnly = 0, OKCancel = 1, AbortRetryIgnore = 2, YesNoCancel = 3, YesNo = 4,
+                         RetryCancel = 5;
+inline constexpr int16_t IconMask = 0xF0;
+inline constexpr int16_t Critical = 0x10, Question = 0x20, Exclamation = 0x30, Information = 0x40;
+inline constexpr int16_t DefaultButtonMask = 0x300;
+inline constexpr int16_t DefaultButton1 = 0, DefaultButton2 = 0x100, DefaultButton3 = 0x200;
+}  // namespace MessageBoxOptions
+
 // Result codes, as the standard message box returns them.
 inline constexpr int16_t kOK = 1, kCancel = 2, kAbort = 3, kRetry = 4, kIgnore = 5, kYes = 6,
                          kNo = 7;
