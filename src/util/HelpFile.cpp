@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "automation/IgnoreErrors.h"
 #include "platform/Files.h"
 #include "platform/HelpViewer.h"
 #include "platform/LanguageCode.h"
@@ -42,26 +43,27 @@ void SetProgramHelpFile(const std::string& sFile) {
 }
 
 bool FindHelpFile(int32_t lLanguageID, const std::string& sPrefix) {
-    try {
-        const std::string language = GetLanguageCode(lLanguageID);
-        for (const char* extension : {".chm", ".hlp"}) {
-            for (const std::string& code : {language, std::string("ENU")}) {
-                const std::string name = code + sPrefix + extension;
-                for (const bool inBin : {false, true}) {
-                    const std::string folder =
-                        inBin ? GetBinDirectory() : platform::ProgramFolder();
-                    const std::string path = CombinePath(folder, name);
-                    if (FileExists(path)) {
-                        HelpFile() = path;
-                        return true;
+    // A registry key that cannot be opened ends the search with false.
+    return automation::ValueOrDefault(
+        [&] {
+            const std::string language = GetLanguageCode(lLanguageID);
+            for (const char* extension : {".chm", ".hlp"}) {
+                for (const std::string& code : {language, std::string("ENU")}) {
+                    const std::string name = code + sPrefix + extension;
+                    for (const bool inBin : {false, true}) {
+                        const std::string folder =
+                            inBin ? GetBinDirectory() : platform::ProgramFolder();
+                        const std::string path = CombinePath(folder, name);
+                        if (FileExists(path)) {
+                            HelpFile() = path;
+                            return true;
+                        }
                     }
                 }
             }
-        }
-    } catch (const std::exception&) {
-        // a registry key that cannot be opened ends the search
-    }
-    return false;
+            return false;
+        },
+        false);
 }
 
 bool IsHtmlHelp() {
@@ -108,12 +110,8 @@ int32_t ShowHelpFileContext(int32_t hWnd, const std::string& sHelpFile, int32_t 
 }
 
 int32_t CloseAllHelp() {
-    try {
-        if (!IsHtmlHelp()) return 0;
-        return platform::HtmlHelp(0, "", platform::HH_CLOSE_ALL, 0);
-    } catch (const std::exception&) {
-        return 0;
-    }
+    if (!IsHtmlHelp()) return 0;
+    return platform::HtmlHelp(0, "", platform::HH_CLOSE_ALL, 0);
 }
 
 }  // namespace modUtilities
