@@ -1,7 +1,5 @@
 #include "util/HelpFile.h"
 
-#include <exception>
-
 #include "automation/IgnoreErrors.h"
 #include "platform/Files.h"
 #include "platform/HelpViewer.h"
