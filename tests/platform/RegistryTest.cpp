@@ -9,6 +9,7 @@
 
 #include "RegistrySandbox.h"
 #include "platform/Registry.h"
+#include "platform/RegistryForTesting.h"
 #include "platform/RegistryStore.h"
 
 using namespace platform;

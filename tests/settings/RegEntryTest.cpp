@@ -5,6 +5,7 @@
 #include "automation/AutomationError.h"
 #include "automation/VariantArray.h"
 #include "platform/Registry.h"
+#include "platform/RegistryForTesting.h"
 #include "settings/RegEntry.h"
 
 using automation::AutomationError;
