@@ -294,6 +294,19 @@ TEST_F(RegEntryTest, QueryValuesEndsAtTheFirstValueThatDoesNotFitItsBuffers) {
     }
 }
 
+TEST_F(RegEntryTest, QueryValuesGivesZeroPast32767ValuesAndKeepsThem) {
+    for (const int values : {32767, 32768}) {
+        std::string body = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Hollerstam\\Many]\n";
+        for (int i = 0; i < values; ++i) body += "\"V" + std::to_string(i) + "\"=\"x\"\n";
+        Import(body);
+        RegEntry entry;
+        entry.OpenKey("Many");
+        automation::Variant results;
+        EXPECT_EQ(entry.QueryValues(results), values == 32767 ? 32767 : 0) << values;
+        EXPECT_EQ(results.AsArray().UBound(2), values);
+    }
+}
+
 TEST_F(RegEntryTest, QueryValuesFillsATwoRowArrayWithAnEmptyLastColumn) {
     RegEntry entry;
     entry.CreateKey("V");
