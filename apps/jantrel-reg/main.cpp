@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/Files.h"
+#include "platform/RegKey.h"
 #include "platform/RegistryStore.h"
 #include "platform/RegistryText.h"
 
@@ -35,6 +36,12 @@ int StoreFailure(platform::StoreStatus status) {
     return Fail("nothing was changed: " + platform::RegistryFilePath() + " cannot be written");
 }
 
+// A failed registry call: the store has said on standard error what is wrong with its file.
+int RegistryFailure(int32_t status) {
+    if (status == platform::ERROR_BADDB) return StoreFailure(platform::StoreStatus::Unparsable);
+    return StoreFailure(platform::StoreStatus::WriteFailed);
+}
+
 // The levels of a key path, hive first in its full name; empty when the path is not one.
 std::vector<std::string> KeyLevels(const std::string& key) {
     std::vector<std::string> levels = platform::SplitKeyPath(key);
@@ -44,6 +51,19 @@ std::vector<std::string> KeyLevels(const std::string& key) {
     levels.front() = platform::CanonicalHiveName(levels.front());
     if (levels.front().empty()) return {};
     return levels;
+}
+
+// A key path split into its hive and the path below it; hive 0 when it is not a key path.
+struct KeyPath {
+    platform::RegKeyHandle hive = 0;
+    std::string below;
+};
+
+KeyPath ParseKeyPath(const std::string& key) {
+    if (KeyLevels(key).empty()) return {};
+    const auto slash = key.find('\\');
+    return {platform::HiveKey(key.substr(0, slash)),
+            slash == std::string::npos ? std::string() : key.substr(slash + 1)};
 }
 
 std::string ValueName(const std::string& name) {
@@ -86,63 +106,53 @@ int Export(const std::vector<std::string>& args) {
 }
 
 int Get(const std::string& key, const std::string& name) {
-    const auto levels = KeyLevels(key);
-    if (levels.empty()) return Fail("not a key path: " + key);
-    std::shared_ptr<const platform::RegTree> tree;
-    if (const auto status = platform::LoadRegistry(tree); status != platform::StoreStatus::Ok) {
-        return StoreFailure(status);
-    }
-    const platform::RegKeyNode* node = tree->Find(levels);
-    if (node == nullptr) return Fail("no such key: " + key);
-    const auto it = node->values.find(platform::FoldRegName(ValueName(name)));
-    if (it == node->values.end()) return Fail("no such value: " + name);
-    const platform::RegValueData& data = it->second.data;
-    if (platform::IsTextType(data.type) && data.type != platform::REG_MULTI_SZ) {
-        std::string text = platform::Utf16BytesToUtf8(data.bytes);
-        text = text.substr(0, text.find('\0'));
-        std::cout << text << '\n';
+    const KeyPath path = ParseKeyPath(key);
+    if (path.hive == 0) return Fail("not a key path: " + key);
+    int32_t status = platform::ERROR_SUCCESS;
+    const auto node = platform::RegKey::Open(path.hive, path.below, &status);
+    if (status == platform::ERROR_FILE_NOT_FOUND) return Fail("no such key: " + key);
+    if (!node) return RegistryFailure(status);
+    const auto value = node.Value(ValueName(name));
+    if (!value) return Fail("no such value: " + name);
+    if (platform::IsTextType(value->type) && value->type != platform::REG_MULTI_SZ) {
+        std::cout << value->data.substr(0, value->data.find('\0')) << '\n';
     } else {
         // Other types print as their .reg data: dword:0000002a, hex:01,02, ...
-        const std::string line = platform::FormatValueLine("", data);
+        // The store's form of the data: text types in UTF-16.
+        const std::string bytes = platform::IsTextType(value->type)
+                                      ? platform::Utf8ToUtf16Bytes(value->data)
+                                      : value->data;
+        const std::string line = platform::FormatValueLine("", {value->type, bytes});
         std::cout << line.substr(2);
     }
     return 0;
 }
 
 int Set(const std::string& key, const std::string& name, const std::string& text) {
-    const auto levels = KeyLevels(key);
-    if (levels.empty()) return Fail("not a key path: " + key);
-    for (const auto& level : levels) {
+    const KeyPath path = ParseKeyPath(key);
+    if (path.hive == 0) return Fail("not a key path: " + key);
+    for (const auto& level : KeyLevels(key)) {
         if (!platform::IsStorableName(level) || level.size() > 255) {
             return Fail("not a key name: " + level);
         }
     }
     if (!platform::IsStorableName(name)) return Fail("a value name cannot hold a line break");
-    const auto status = platform::ChangeRegistry([&](platform::RegTree& tree) {
-        platform::RegKeyNode* node = &tree.root;
-        for (const auto& level : levels) node = &node->FindOrAdd(level);
-        std::string bytes = platform::Utf8ToUtf16Bytes(text);
-        bytes.append(2, '\0');
-        const std::string valueName = ValueName(name);
-        auto& value = node->values[platform::FoldRegName(valueName)];
-        if (value.name.empty()) value.name = valueName;
-        value.data = {platform::REG_SZ, bytes};
-        return true;
-    });
-    return status == platform::StoreStatus::Ok ? 0 : StoreFailure(status);
+    int32_t status = platform::ERROR_SUCCESS;
+    auto node = platform::RegKey::Create(path.hive, path.below, &status);
+    if (status == platform::ERROR_INVALID_PARAMETER) return Fail("the key cannot be made: " + key);
+    if (node) status = node.SetText(ValueName(name), text);
+    return status == platform::ERROR_SUCCESS ? 0 : RegistryFailure(status);
 }
 
 int Delete(const std::string& key, const std::string& name) {
-    const auto levels = KeyLevels(key);
-    if (levels.empty()) return Fail("not a key path: " + key);
-    bool found = false;
-    const auto status = platform::ChangeRegistry([&](platform::RegTree& tree) {
-        platform::RegKeyNode* node = tree.Find(levels);
-        found = node != nullptr && node->values.erase(platform::FoldRegName(ValueName(name))) == 1;
-        return found;
-    });
-    if (status != platform::StoreStatus::Ok) return StoreFailure(status);
-    return found ? 0 : Fail("no such value: " + name);
+    const KeyPath path = ParseKeyPath(key);
+    if (path.hive == 0) return Fail("not a key path: " + key);
+    int32_t status = platform::ERROR_SUCCESS;
+    auto node = platform::RegKey::Open(path.hive, path.below, &status);
+    if (status == platform::ERROR_FILE_NOT_FOUND) return Fail("no such key: " + key);
+    if (node) status = node.DeleteValue(ValueName(name));
+    if (status == platform::ERROR_FILE_NOT_FOUND) return Fail("no such value: " + name);
+    return status == platform::ERROR_SUCCESS ? 0 : RegistryFailure(status);
 }
 
 }  // namespace

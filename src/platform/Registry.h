@@ -8,7 +8,8 @@
 // The registry functions of this platform, on the store of RegistryStore.h. Names are UTF-8
 // (this platform's ANSI code page); text values are converted to UTF-16 in the store and back,
 // as the ANSI functions convert them. Every call reads the current file, so a change made by
-// another process is seen at once.
+// another process is seen at once. These keep the shape of the Windows functions, buffers and
+// all, for the code that mirrors them; RegKey.h is the same registry as a C++ interface.
 namespace platform {
 
 using RegKeyHandle = uint32_t;
@@ -61,8 +62,5 @@ int32_t RegEnumKeyExA(RegKeyHandle hKey, uint32_t index, char* name, uint32_t* c
 // Name and data of value number index, in case-insensitive alphabetical order of the names.
 int32_t RegEnumValueA(RegKeyHandle hKey, uint32_t index, char* name, uint32_t* cchName,
                       uint32_t* type, uint8_t* data, uint32_t* cbData);
-
-// The number of open handles (other than the hives); for tests of handle leaks.
-size_t OpenRegKeyCount();
 
 }  // namespace platform

@@ -1,67 +1,48 @@
 #include "settings/RegEntry.h"
 
-#include <array>
+#include <cstddef>
+#include <limits>
+#include <optional>
 
 #include "automation/AutomationError.h"
+#include "automation/IgnoreErrors.h"
 #include "automation/VariantArray.h"
-#include "platform/Registry.h"
-#include "platform/Text.h"
 #include "platform/LanguageCode.h"
+#include "platform/Text.h"
+#include "settings/RegEntryErrors.h"
 
 using automation::AutomationError;
 using automation::Variant;
 using automation::VariantArray;
+using platform::RegKey;
+namespace err = settings::err;
 
 namespace {
 
-constexpr uint32_t kAccess = platform::KEY_READ | platform::KEY_WRITE;  // 0x2001F
-constexpr uint32_t kBufferSize = 255;
+// The size of the buffers that single values and value listings are read into: a value name
+// must fit with its NUL, data must fit as they are.
+constexpr size_t kBufferSize = 255;
+// Counts are 16-bit; a larger one is an error.
+constexpr size_t kMaxCount = std::numeric_limits<int16_t>::max();
 
-// Closes a key handle when it goes out of scope, errors ignored.
-class KeyGuard {
-  public:
-    explicit KeyGuard(RegEntry::Handle key) : m_lKey(key) {}
-    ~KeyGuard() {
-        if (m_lKey != 0) platform::RegCloseKey(m_lKey);
-    }
-    KeyGuard(const KeyGuard&) = delete;
-    KeyGuard& operator=(const KeyGuard&) = delete;
-    RegEntry::Handle Get() const { return m_lKey; }
-
-  private:
-    RegEntry::Handle m_lKey;
-};
-
-// The text of a buffer filled by the registry: up to the first NUL, at most cb bytes.
-std::string BufferText(const std::array<char, kBufferSize + 1>& buffer, uint32_t cb) {
-    std::string text(buffer.data(), cb);
-    return text.substr(0, text.find('\0'));
+// The text of a value that fits the buffer, up to its first NUL; std::nullopt when the value
+// is missing or longer than the buffer. The type is not looked at.
+std::optional<std::string> FittingText(const RegKey& key, const std::string& name) {
+    auto value = key.Value(name);
+    if (!value || value->data.size() > kBufferSize) return std::nullopt;
+    return value->data.substr(0, value->data.find('\0'));
 }
 
-// Reads the default value of a subkey, as RegQueryValue does; false when it cannot.
-bool ReadSubkeyDefault(RegEntry::Handle key, const std::string& subkey, std::string& text) {
-    RegEntry::Handle sub = 0;
-    if (platform::RegOpenKeyExA(key, subkey, 0, kAccess, &sub) != platform::ERROR_SUCCESS) {
-        return false;
-    }
-    KeyGuard guard(sub);
-    std::array<char, kBufferSize + 1> buffer{};
-    uint32_t cb = kBufferSize;
-    if (platform::RegQueryValueExA(sub, "", nullptr, reinterpret_cast<uint8_t*>(buffer.data()),
-                                   &cb) != platform::ERROR_SUCCESS) {
-        return false;
-    }
-    text = BufferText(buffer, cb);
-    return true;
+// The default value of a subkey, as RegQueryValue reads it; std::nullopt when it cannot.
+std::optional<std::string> ReadSubkeyDefault(const RegKey& key, const std::string& subkey) {
+    const RegKey sub = RegKey::Open(key.Handle(), subkey);
+    if (!sub) return std::nullopt;
+    return FittingText(sub, "");
 }
 
-// Runs one step whose errors are ignored.
-template <typename Step>
-void IgnoringErrors(Step step) {
-    try {
-        step();
-    } catch (const AutomationError&) {
-    }
+// Whether a value can be listed through the name and data buffers.
+bool FitsBuffers(const platform::NamedRegValue& value) {
+    return value.name.size() + 1 <= kBufferSize && value.value.data.size() <= kBufferSize;
 }
 
 }  // namespace
@@ -73,48 +54,35 @@ RegEntry::~RegEntry() {
 }
 
 void RegEntry::CloseKey() {
-    if (lCurrentKey != 0) {
-        platform::RegCloseKey(lCurrentKey);
-        lCurrentKey = 0;
-    }
+    lCurrentKey.Close();
 }
 
-RegEntry::Handle RegEntry::OpenInternal(Handle lParentKey, const std::string& sPath) {
-    Handle key = 0;
-    if (platform::RegOpenKeyExA(lParentKey, sPath, 0, kAccess, &key) != platform::ERROR_SUCCESS) {
-        throw AutomationError(5001, "RegEntry.OpenInternal", "Unable to open key: " + sPath);
+RegKey RegEntry::OpenInternal(Handle lParentKey, const std::string& sPath) {
+    RegKey key = RegKey::Open(lParentKey, sPath);
+    if (!key) {
+        throw AutomationError(err::RegistryOpen, "RegEntry.OpenInternal",
+                              "Unable to open key: " + sPath);
     }
     return key;
 }
 
-RegEntry::Handle RegEntry::CreateInternal(Handle lParentKey, const std::string& sPath) {
-    auto openOrCreate = [lParentKey](const std::string& segment) -> Handle {
-        Handle key = 0;
-        if (platform::RegOpenKeyExA(lParentKey, segment, 0, kAccess, &key) ==
-            platform::ERROR_SUCCESS) {
-            return key;
-        }
-        if (platform::RegCreateKeyExA(lParentKey, segment, platform::REG_OPTION_NON_VOLATILE,
-                                      kAccess, &key, nullptr) == platform::ERROR_SUCCESS) {
-            return key;
-        }
-        return 0;
-    };
+RegKey RegEntry::CreateInternal(Handle lParentKey, const std::string& sPath) {
     const auto slash = sPath.find('\\');
+    const std::string segment = sPath.substr(0, slash);
+    RegKey key = RegKey::Open(lParentKey, segment);
+    if (!key) key = RegKey::Create(lParentKey, segment);
     if (slash == std::string::npos) {
-        const Handle key = openOrCreate(sPath);
-        if (key == 0) {
-            throw AutomationError(5000, "RegEntry.CreateInternal", "Unable to open key: " + sPath);
+        if (!key) {
+            throw AutomationError(err::RegistryCreate, "RegEntry.CreateInternal",
+                                  "Unable to open key: " + sPath);
         }
         return key;
     }
-    const std::string segment = sPath.substr(0, slash);
-    const Handle key = openOrCreate(segment);
-    if (key == 0) {
-        throw AutomationError(5000, "RegEntry.CreateInternal", "Unable to create key: " + segment);
+    if (!key) {
+        throw AutomationError(err::RegistryCreate, "RegEntry.CreateInternal",
+                              "Unable to create key: " + segment);
     }
-    KeyGuard guard(key);
-    return CreateInternal(key, sPath.substr(slash + 1));
+    return CreateInternal(key.Handle(), sPath.substr(slash + 1));
 }
 
 void RegEntry::OpenKey(const std::string& sKey) {
@@ -128,25 +96,12 @@ void RegEntry::CreateKey(const std::string& sKey) {
 }
 
 bool RegEntry::TestKey(const std::string& sKey) {
-    try {
-        const Handle key = OpenInternal(platform::HKEY_LOCAL_MACHINE, sBaseKey + "\\" + sKey);
-        platform::RegCloseKey(key);
-        return true;
-    } catch (const AutomationError&) {
-        return false;
-    }
+    return RegKey::Open(platform::HKEY_LOCAL_MACHINE, sBaseKey + "\\" + sKey).IsOpen();
 }
 
 std::string RegEntry::GetString(const std::string& sName) {
-    if (lCurrentKey == 0) return {};
-    std::array<char, kBufferSize + 1> buffer{};
-    uint32_t cb = kBufferSize;
-    if (platform::RegQueryValueExA(lCurrentKey, sName, nullptr,
-                                   reinterpret_cast<uint8_t*>(buffer.data()),
-                                   &cb) != platform::ERROR_SUCCESS) {
-        return {};
-    }
-    return BufferText(buffer, cb);
+    if (!lCurrentKey) return {};
+    return FittingText(lCurrentKey, sName).value_or("");
 }
 
 std::string RegEntry::GetStringInternational(const std::string& sName, int32_t lID) {
@@ -156,23 +111,20 @@ std::string RegEntry::GetStringInternational(const std::string& sName, int32_t l
 }
 
 bool RegEntry::GetBoolean(const std::string& sName) {
-    if (lCurrentKey == 0) return false;
+    if (!lCurrentKey) return false;
     const std::string value = GetString(sName);
     return !(value.empty() || value == "0" || platform::EqualsIgnoreCase(value, "NO") ||
              platform::EqualsIgnoreCase(value, "FALSE"));
 }
 
 void RegEntry::SetString(const std::string& sName, const std::string& sValue) {
-    if (lCurrentKey == 0) return;
+    if (!lCurrentKey) return;
     if (sValue.empty()) {
         DeleteValue(sName);
         return;
     }
-    const std::string data = sValue + '\0';
-    if (platform::RegSetValueExA(lCurrentKey, sName, platform::REG_SZ,
-                                 reinterpret_cast<const uint8_t*>(data.data()),
-                                 static_cast<uint32_t>(data.size())) != platform::ERROR_SUCCESS) {
-        throw AutomationError(5002, "RegEntry.SetValue", "Unable to set: " + sName);
+    if (lCurrentKey.SetText(sName, sValue) != platform::ERROR_SUCCESS) {
+        throw AutomationError(err::RegistrySet, "RegEntry.SetValue", "Unable to set: " + sName);
     }
 }
 
@@ -181,181 +133,141 @@ void RegEntry::SetBoolean(const std::string& sName, bool bValue) {
 }
 
 void RegEntry::DeleteValue(const std::string& sName) {
-    if (lCurrentKey != 0) platform::RegDeleteValueA(lCurrentKey, sName);
+    // A missing value or a failed deletion is ignored.
+    if (lCurrentKey) lCurrentKey.DeleteValue(sName);
 }
 
 void RegEntry::DeleteKey(const std::string& sKey) {
-    if (lCurrentKey != 0) DeleteInternal(lCurrentKey, sKey);
+    if (lCurrentKey) DeleteInternal(lCurrentKey.Handle(), sKey);
 }
 
 void RegEntry::DeleteInternal(Handle lParentKey, const std::string& sKey) {
-    Handle key = 0;
-    if (platform::RegOpenKeyExA(lParentKey, sKey, 0, kAccess, &key) != platform::ERROR_SUCCESS) {
-        throw AutomationError(5001, "RegEntry.CopyInternal", "Unable to open key: " + sKey);
-    }
     {
-        KeyGuard guard(key);
+        const RegKey key = RegKey::Open(lParentKey, sKey);
+        if (!key) {
+            throw AutomationError(err::RegistryOpen, "RegEntry.CopyInternal",
+                                  "Unable to open key: " + sKey);
+        }
         std::string previous;
         while (true) {
-            std::array<char, kBufferSize + 1> name{};
-            uint32_t cch = kBufferSize;
-            if (platform::RegEnumKeyExA(key, 0, name.data(), &cch) != platform::ERROR_SUCCESS) {
-                break;
-            }
-            const std::string subkey(name.data(), cch);
+            const auto names = key.SubkeyNames();
+            if (!names || names->empty()) break;
+            const std::string& subkey = names->front();
             // Each pass removes the subkey it found; finding it again means it could be opened
             // but not deleted, and asking again would never end.
             if (subkey == previous) {
-                throw AutomationError(5003, "RegEntry.DeleteInternal",
+                throw AutomationError(err::RegistryDelete, "RegEntry.DeleteInternal",
                                       "Unable to delete key: " + subkey);
             }
-            DeleteInternal(key, subkey);
+            DeleteInternal(key.Handle(), subkey);
             previous = subkey;
         }
     }
+    // The outcome is not checked: a key that stays is found again by the caller's next pass.
     platform::RegDeleteKeyA(lParentKey, sKey);
 }
 
 void RegEntry::Copy(const std::string& sNewKey) {
-    if (lCurrentKey == 0) return;
-    KeyGuard target(CreateInternal(platform::HKEY_LOCAL_MACHINE, sBaseKey + "\\" + sNewKey));
-    CopyInternal(target.Get(), lCurrentKey);
+    if (!lCurrentKey) return;
+    RegKey target = CreateInternal(platform::HKEY_LOCAL_MACHINE, sBaseKey + "\\" + sNewKey);
+    CopyInternal(target, lCurrentKey);
 }
 
-void RegEntry::CopyInternal(Handle lTargetKey, Handle lSourceKey) {
-    for (uint32_t index = 0;; ++index) {
-        std::array<char, kBufferSize + 1> name{};
-        std::array<uint8_t, kBufferSize> data{};
-        uint32_t cchName = kBufferSize;
-        uint32_t cbData = kBufferSize;
-        uint32_t type = 0;
-        if (platform::RegEnumValueA(lSourceKey, index, name.data(), &cchName, &type, data.data(),
-                                    &cbData) != platform::ERROR_SUCCESS) {
-            break;
-        }
-        // The copy keeps each value's type, so numbers and binary data stay what they were.
-        platform::RegSetValueExA(lTargetKey, std::string(name.data(), cchName), type, data.data(),
-                                 cbData);
+void RegEntry::CopyInternal(RegKey& lTargetKey, const RegKey& lSourceKey) {
+    // Every value whole, whatever its size; the copy keeps each value's type, so numbers and
+    // binary data stay what they were. A failed write is ignored.
+    if (const auto values = lSourceKey.Values()) {
+        for (const auto& value : *values) lTargetKey.SetValue(value.name, value.value);
     }
-    for (uint32_t index = 0;; ++index) {
-        std::array<char, kBufferSize + 1> buffer{};
-        uint32_t cch = kBufferSize;
-        if (platform::RegEnumKeyExA(lSourceKey, index, buffer.data(), &cch) !=
-            platform::ERROR_SUCCESS) {
-            break;
+    const auto names = lSourceKey.SubkeyNames();
+    if (!names) return;
+    for (const std::string& name : *names) {
+        const RegKey source = RegKey::Open(lSourceKey.Handle(), name);
+        if (!source) {
+            throw AutomationError(err::RegistryOpen, "RegEntry.CopyInternal",
+                                  "Unable to open key: " + name);
         }
-        const std::string name(buffer.data(), cch);
-        Handle source = 0;
-        if (platform::RegOpenKeyExA(lSourceKey, name, 0, kAccess, &source) !=
-            platform::ERROR_SUCCESS) {
-            throw AutomationError(5001, "RegEntry.CopyInternal", "Unable to open key: " + name);
+        RegKey target = RegKey::Create(lTargetKey.Handle(), name);
+        if (!target) {
+            throw AutomationError(err::RegistryCreate, "RegEntry.CopyInternal",
+                                  "Unable to create key: " + name);
         }
-        KeyGuard sourceGuard(source);
-        Handle target = 0;
-        if (platform::RegCreateKeyExA(lTargetKey, name, platform::REG_OPTION_NON_VOLATILE, kAccess,
-                                      &target, nullptr) != platform::ERROR_SUCCESS) {
-            throw AutomationError(5000, "RegEntry.CopyInternal", "Unable to create key: " + name);
-        }
-        KeyGuard targetGuard(target);
         CopyInternal(target, source);
     }
 }
 
 int16_t RegEntry::Query(std::vector<std::string>& colKeys) {
-    if (lCurrentKey == 0) return 0;
-    for (uint32_t index = 0;; ++index) {
-        std::array<char, kBufferSize + 1> buffer{};
-        uint32_t cch = kBufferSize;
-        if (platform::RegEnumKeyExA(lCurrentKey, index, buffer.data(), &cch) !=
-            platform::ERROR_SUCCESS) {
-            break;
-        }
-        colKeys.emplace_back(buffer.data(), cch);
-    }
+    if (!lCurrentKey) return 0;
+    const auto names = lCurrentKey.SubkeyNames();
+    if (!names) return 0;
+    colKeys.insert(colKeys.end(), names->begin(), names->end());
+    // The names stay in the collection; only the count cannot be given.
+    if (colKeys.size() > kMaxCount) return 0;
     return static_cast<int16_t>(colKeys.size());
 }
 
 int16_t RegEntry::QueryValues(Variant& vResults) {
     vResults = VariantArray({0, 2}, {0, 0});
-    if (lCurrentKey == 0) return 0;
-    int16_t count = 0;
-    for (uint32_t index = 0;; ++index) {
-        std::array<char, kBufferSize + 1> name{};
-        std::array<char, kBufferSize + 1> data{};
-        uint32_t cchName = kBufferSize;
-        uint32_t cbData = kBufferSize;
-        if (platform::RegEnumValueA(lCurrentKey, index, name.data(), &cchName, nullptr,
-                                    reinterpret_cast<uint8_t*>(data.data()),
-                                    &cbData) != platform::ERROR_SUCCESS) {
-            break;
-        }
-        std::string text(data.data(), cbData);
+    if (!lCurrentKey) return 0;
+    const auto values = lCurrentKey.Values();
+    if (!values) return 0;
+    // The listing ends at the first value that does not fit the buffers.
+    size_t count = 0;
+    while (count < values->size() && FitsBuffers((*values)[count])) ++count;
+    // Row 2 and the last column stay empty.
+    VariantArray results({0, 2}, {0, static_cast<int32_t>(count)});
+    for (size_t i = 0; i < count; ++i) {
+        const auto& value = (*values)[i];
+        std::string text = value.value.data;
         while (!text.empty() && text.back() == '\0') text.pop_back();
-        // Keeps what is stored and adds one column, as ReDim Preserve does.
-        const VariantArray& old = vResults.AsArray();
-        VariantArray grown({0, 2}, {0, count + 1});
-        for (int32_t i = 0; i <= 2; ++i) {
-            for (int32_t j = 0; j <= old.UBound(2); ++j) grown.At(i, j) = old.At(i, j);
-        }
-        grown.At(0, count) = std::string(name.data(), cchName);
-        grown.At(1, count) = text;
-        vResults = std::move(grown);
-        ++count;
+        results.At(0, static_cast<int32_t>(i)) = value.name;
+        results.At(1, static_cast<int32_t>(i)) = std::move(text);
     }
-    return count;
+    vResults = std::move(results);
+    if (count > kMaxCount) return 0;
+    return static_cast<int16_t>(count);
 }
 
 std::string RegEntry::GetServer(const std::string& sProgID) {
-    std::string result;
-    try {
-        std::string classId;
-        {
-            KeyGuard progId(OpenInternal(platform::HKEY_CLASSES_ROOT, sProgID));
-            if (!ReadSubkeyDefault(progId.Get(), "Clsid", classId)) return {};
-        }
-        KeyGuard classKey(OpenInternal(platform::HKEY_CLASSES_ROOT, "CLSID\\" + classId));
-        std::string server;
-        if (ReadSubkeyDefault(classKey.Get(), "LocalServer32", server) && !server.empty()) {
-            result = server;
-        } else if (ReadSubkeyDefault(classKey.Get(), "InprocServer32", server)) {
-            result = server;
-        }
-    } catch (const AutomationError&) {
+    std::optional<std::string> classId;
+    {
+        const RegKey progId = RegKey::Open(platform::HKEY_CLASSES_ROOT, sProgID);
+        if (!progId) return {};
+        classId = ReadSubkeyDefault(progId, "Clsid");
     }
-    return result;
+    if (!classId) return {};
+    const RegKey classKey = RegKey::Open(platform::HKEY_CLASSES_ROOT, "CLSID\\" + *classId);
+    if (!classKey) return {};
+    if (auto server = ReadSubkeyDefault(classKey, "LocalServer32"); server && !server->empty()) {
+        return *server;
+    }
+    return ReadSubkeyDefault(classKey, "InprocServer32").value_or("");
 }
 
 void RegEntry::RemoveProgID(const std::string& sProgID) {
-    Handle progId = 0;
-    try {
-        progId = OpenInternal(platform::HKEY_CLASSES_ROOT, sProgID);
-    } catch (const AutomationError&) {
-        return;
+    std::optional<std::string> classId;
+    {
+        const RegKey progId = RegKey::Open(platform::HKEY_CLASSES_ROOT, sProgID);
+        if (!progId) return;
+        classId = ReadSubkeyDefault(progId, "Clsid");
     }
-    std::string classId;
-    const bool haveClass = ReadSubkeyDefault(progId, "Clsid", classId);
-    platform::RegCloseKey(progId);
-    if (!haveClass) return;
+    if (!classId) return;
 
-    IgnoringErrors([&] { DeleteInternal(platform::HKEY_CLASSES_ROOT, sProgID); });
+    automation::IgnoreAutomationErrors(
+        [&] { DeleteInternal(platform::HKEY_CLASSES_ROOT, sProgID); });
 
-    std::string typeLib;
-    Handle classKey = 0;
-    try {
-        classKey = OpenInternal(platform::HKEY_CLASSES_ROOT, "CLSID\\" + classId);
-    } catch (const AutomationError&) {
-        return;
+    std::optional<std::string> typeLib;
+    {
+        const RegKey classKey = RegKey::Open(platform::HKEY_CLASSES_ROOT, "CLSID\\" + *classId);
+        if (!classKey) return;
+        typeLib = ReadSubkeyDefault(classKey, "TypeLib");
     }
-    const bool haveTypeLib = ReadSubkeyDefault(classKey, "TypeLib", typeLib);
-    platform::RegCloseKey(classKey);
-    if (!haveTypeLib) return;
+    if (!typeLib) return;
 
-    IgnoringErrors([&] {
-        KeyGuard classes(OpenInternal(platform::HKEY_CLASSES_ROOT, "CLSID"));
-        IgnoringErrors([&] { DeleteInternal(classes.Get(), classId); });
-    });
-    IgnoringErrors([&] {
-        KeyGuard typeLibs(OpenInternal(platform::HKEY_CLASSES_ROOT, "TypeLib"));
-        IgnoringErrors([&] { DeleteInternal(typeLibs.Get(), typeLib); });
-    });
+    if (const RegKey classes = RegKey::Open(platform::HKEY_CLASSES_ROOT, "CLSID")) {
+        automation::IgnoreAutomationErrors([&] { DeleteInternal(classes.Handle(), *classId); });
+    }
+    if (const RegKey typeLibs = RegKey::Open(platform::HKEY_CLASSES_ROOT, "TypeLib")) {
+        automation::IgnoreAutomationErrors([&] { DeleteInternal(typeLibs.Handle(), *typeLib); });
+    }
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "automation/Variant.h"
+#include "platform/RegKey.h"
 
 // One open key below the maker's base key, HKEY_LOCAL_MACHINE\SOFTWARE\Hollerstam, and its
 // string values. Made for one read or write and dropped at once; nothing is cached.
@@ -40,10 +41,12 @@ class RegEntry {
     void DeleteKey(const std::string& sKey);
     // Deletes sKey below lParentKey with everything below it.
     void DeleteInternal(Handle lParentKey, const std::string& sKey);
-    // Copies the current key's values and subkeys into sNewKey (relative to the base).
+    // Copies the current key's values and subkeys into sNewKey (relative to the base): every
+    // value whatever its size, with its type. Raises 5000 or 5001 for a subkey that cannot be
+    // created or opened.
     void Copy(const std::string& sNewKey);
     // Appends the names of the current key's subkeys; the collection's count afterwards, 0 on
-    // any error.
+    // any error, a count past 32767 included.
     int16_t Query(std::vector<std::string>& colKeys);
     // Names (row 0) and data (row 1) of the current key's values in a (0 to 2, 0 to n) array.
     int16_t QueryValues(automation::Variant& vResults);
@@ -53,14 +56,14 @@ class RegEntry {
     void RemoveProgID(const std::string& sProgID);
 
     // The handle of the current key; 0 when none is open.
-    Handle CurrentKey() const { return lCurrentKey; }
+    Handle CurrentKey() const { return lCurrentKey.Handle(); }
 
   private:
     void CloseKey();
-    Handle OpenInternal(Handle lParentKey, const std::string& sPath);
-    Handle CreateInternal(Handle lParentKey, const std::string& sPath);
-    void CopyInternal(Handle lTargetKey, Handle lSourceKey);
+    platform::RegKey OpenInternal(Handle lParentKey, const std::string& sPath);
+    platform::RegKey CreateInternal(Handle lParentKey, const std::string& sPath);
+    void CopyInternal(platform::RegKey& lTargetKey, const platform::RegKey& lSourceKey);
 
-    Handle lCurrentKey = 0;
+    platform::RegKey lCurrentKey;
     const std::string sBaseKey;
 };

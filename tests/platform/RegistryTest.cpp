@@ -5,10 +5,13 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "RegistrySandbox.h"
+#include "platform/RegKey.h"
 #include "platform/Registry.h"
+#include "platform/RegistryForTesting.h"
 #include "platform/RegistryStore.h"
 
 using namespace platform;
@@ -233,4 +236,106 @@ TEST_F(RegistryTest, ConcurrentWritersFromOtherProcessesLoseNothing) {
     }
     EXPECT_EQ(count, kWriters + 20);
     RegCloseKey(key);
+}
+
+static_assert(!std::is_copy_constructible_v<RegKey> && !std::is_copy_assignable_v<RegKey>);
+static_assert(std::is_nothrow_move_constructible_v<RegKey> &&
+              std::is_nothrow_move_assignable_v<RegKey>);
+
+TEST_F(RegistryTest, ARegKeyClosesItsHandleExactlyOnceWhoeverOwnsIt) {
+    RegKeyHandle handle = 0;
+    {
+        RegKey first = RegKey::Create(HKEY_LOCAL_MACHINE, "SOFTWARE\\Owned");
+        ASSERT_TRUE(first);
+        handle = first.Handle();
+        RegKey second = std::move(first);
+        EXPECT_FALSE(first);  // a moved-from key owns nothing
+        EXPECT_EQ(second.Handle(), handle);
+        EXPECT_EQ(OpenRegKeyCount(), 1u);
+
+        RegKey other = RegKey::Open(HKEY_LOCAL_MACHINE, "SOFTWARE");
+        ASSERT_TRUE(other);
+        EXPECT_EQ(OpenRegKeyCount(), 2u);
+        other = std::move(second);  // closes the key it held and takes the other one
+        EXPECT_EQ(OpenRegKeyCount(), 1u);
+        EXPECT_EQ(other.Handle(), handle);
+    }
+    EXPECT_EQ(OpenRegKeyCount(), 0u);
+    EXPECT_EQ(RegCloseKey(handle), ERROR_INVALID_HANDLE);  // already closed, once
+
+    RegKey kept = RegKey::Open(HKEY_LOCAL_MACHINE, "SOFTWARE\\Owned");
+    const RegKeyHandle released = kept.Release();
+    EXPECT_FALSE(kept);
+    kept.Close();  // owns nothing: closes nothing
+    EXPECT_EQ(OpenRegKeyCount(), 1u);
+    EXPECT_EQ(RegCloseKey(released), ERROR_SUCCESS);
+}
+
+TEST_F(RegistryTest, ARegKeyThatCannotBeOpenedSaysWhy) {
+    int32_t status = ERROR_SUCCESS;
+    EXPECT_FALSE(RegKey::Open(HKEY_LOCAL_MACHINE, "SOFTWARE\\Nowhere", &status));
+    EXPECT_EQ(status, ERROR_FILE_NOT_FOUND);
+    bool created = false;
+    EXPECT_TRUE(RegKey::Create(HKEY_LOCAL_MACHINE, "SOFTWARE\\New", &status, &created));
+    EXPECT_EQ(status, ERROR_SUCCESS);
+    EXPECT_TRUE(created);
+    EXPECT_TRUE(RegKey::Create(HKEY_LOCAL_MACHINE, "software\\new", &status, &created));
+    EXPECT_FALSE(created);
+    EXPECT_FALSE(RegKey::Create(HKEY_LOCAL_MACHINE, "SOFTWARE\\" + std::string(256, 'k'), &status));
+    EXPECT_EQ(status, ERROR_INVALID_PARAMETER);
+
+    EXPECT_EQ(HiveKey("HKLM"), HKEY_LOCAL_MACHINE);
+    EXPECT_EQ(HiveKey("hkey_classes_root"), HKEY_CLASSES_ROOT);
+    EXPECT_EQ(HiveKey("SOFTWARE"), 0u);
+}
+
+TEST_F(RegistryTest, TextGivesAWholeValueOfAnySize) {
+    RegKey key = RegKey::Create(HKEY_LOCAL_MACHINE, "SOFTWARE\\Sizes");
+    for (const size_t size : {size_t{0}, size_t{254}, size_t{255}, size_t{256}, size_t{70000}}) {
+        const std::string text(size, 'x');
+        ASSERT_EQ(key.SetText("Value", text), ERROR_SUCCESS);
+        EXPECT_EQ(key.Text("value"), text) << size << " bytes";
+        EXPECT_EQ(key.Value("Value")->data.size(), size + 1) << "with its NUL";
+    }
+    ASSERT_EQ(key.SetText("Wide", "Grüße 日本"), ERROR_SUCCESS);
+    EXPECT_EQ(key.Text("Wide"), "Grüße 日本");
+    EXPECT_EQ(key.Text("Missing"), std::nullopt);
+
+    m_Registry.Write(
+        "Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Sizes]\n"
+        "\"Bare\"=hex(1):61,00,62,00\n\"N\"=dword:0000002a\n");
+    EXPECT_EQ(key.Text("Bare"), "ab");  // stored without a NUL
+    const auto number = key.Value("N");
+    ASSERT_TRUE(number);
+    EXPECT_EQ(number->type, REG_DWORD);
+    EXPECT_EQ(number->data, std::string("\x2a\0\0\0", 4));
+    ASSERT_EQ(key.SetValue("Copy", *number), ERROR_SUCCESS);
+    EXPECT_NE(m_Registry.Text().find("\"Copy\"=dword:0000002a"), std::string::npos);
+    EXPECT_EQ(key.DeleteValue("Copy"), ERROR_SUCCESS);
+    EXPECT_EQ(key.DeleteValue("Copy"), ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(RegistryTest, SubkeyNamesAndValueNamesComeInEnumerationOrderWhole) {
+    RegKey key = RegKey::Create(HKEY_LOCAL_MACHINE, "SOFTWARE\\Order");
+    const std::string longest(255, 'z');
+    for (const std::string& name : {std::string("beta"), std::string("Alpha"), longest,
+                                    std::string("GAMMA"), std::string("delta")}) {
+        ASSERT_TRUE(RegKey::Create(key.Handle(), name));
+        ASSERT_EQ(key.SetText(name, "x"), ERROR_SUCCESS);
+    }
+    const std::vector<std::string> expected = {"Alpha", "beta", "delta", "GAMMA", longest};
+    EXPECT_EQ(key.SubkeyNames(), expected);
+    EXPECT_EQ(key.ValueNames(), expected);
+    const auto values = key.Values();
+    ASSERT_TRUE(values);
+    ASSERT_EQ(values->size(), expected.size());
+    EXPECT_EQ(values->front().name, "Alpha");
+    EXPECT_EQ(values->front().value.data, std::string("x\0", 2));
+
+    EXPECT_EQ(key.DeleteSubkey("beta"), ERROR_SUCCESS);
+    EXPECT_EQ(key.SubkeyNames()->front(), "Alpha");
+    EXPECT_EQ(key.SubkeyNames()->size(), 4u);
+    const RegKey empty = RegKey::Open(key.Handle(), "Alpha");
+    EXPECT_EQ(empty.SubkeyNames(), std::vector<std::string>{});
+    EXPECT_EQ(RegKey().SubkeyNames(), std::nullopt);  // not open
 }

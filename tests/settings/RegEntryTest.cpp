@@ -4,7 +4,9 @@
 #include "RegistrySandbox.h"
 #include "automation/AutomationError.h"
 #include "automation/VariantArray.h"
+#include "platform/RegKey.h"
 #include "platform/Registry.h"
+#include "platform/RegistryForTesting.h"
 #include "settings/RegEntry.h"
 
 using automation::AutomationError;
@@ -201,6 +203,36 @@ TEST_F(RegEntryTest, CopyCopiesValuesAndSubkeysAndKeepsWhatTheTargetHas) {
         << m_Registry.Text();
 }
 
+TEST_F(RegEntryTest, CopyCopiesEveryValueAndSubkeyWhateverItsSize) {
+    const std::string longData(300, 'b');
+    const std::string longValueName(300, 'n');
+    const std::string longSubkey = "S" + std::string(254, 'x');  // 255 bytes: no NUL fits
+    Import("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Hollerstam\\Source]\n\"A\"=\"1\"\n\"B\"=\"" + longData +
+           "\"\n\"C\"=\"3\"\n\"" + longValueName +
+           "\"=\"named\"\n"
+           "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Hollerstam\\Source\\" +
+           longSubkey +
+           "]\n\"In\"=\"long\"\n"
+           "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Hollerstam\\Source\\Z]\n\"In\"=\"last\"\n");
+    RegEntry entry;
+    entry.OpenKey("Source");
+    entry.Copy("Target");
+
+    const std::string target = "SOFTWARE\\Hollerstam\\Target";
+    const auto copied = platform::RegKey::Open(platform::HKEY_LOCAL_MACHINE, target);
+    ASSERT_TRUE(copied);
+    EXPECT_EQ(copied.Text("A"), "1");
+    EXPECT_EQ(copied.Text("B"), longData);
+    EXPECT_EQ(copied.Text("C"), "3");
+    EXPECT_EQ(copied.Text(longValueName), "named");
+    EXPECT_EQ(copied.SubkeyNames(), (std::vector<std::string>{longSubkey, "Z"}));
+    for (const auto& [subkey, text] :
+         {std::pair{longSubkey, "long"}, std::pair{std::string("Z"), "last"}}) {
+        const auto sub = platform::RegKey::Open(copied.Handle(), subkey);
+        EXPECT_EQ(sub.Text("In"), text) << subkey;
+    }
+}
+
 TEST_F(RegEntryTest, CopyIntoItsOwnSubtreeEndsWithAnError) {
     RegEntry entry;
     entry.CreateKey("Loop");
@@ -217,6 +249,62 @@ TEST_F(RegEntryTest, QueryAppendsToTheCollectionAndCountsEverything) {
     EXPECT_EQ(keys, (std::vector<std::string>{"x", "y", "One", "Three", "Two"}));
     RegEntry closed;
     EXPECT_EQ(closed.Query(keys), 0);
+}
+
+TEST_F(RegEntryTest, QueryGivesZeroOnceTheCollectionPasses32767ItemsAndKeepsThem) {
+    constexpr size_t kEarlier = 32766;
+    struct Row {
+        int subkeys;
+        int16_t count;
+    };
+    const Row rows[] = {{0, 32766}, {1, 32767}, {2, 0}};
+    for (const Row& row : rows) {
+        const std::string key = "Many" + std::to_string(row.subkeys);
+        RegEntry entry;
+        for (int i = 0; i < row.subkeys; ++i) entry.CreateKey(key + "\\Sub" + std::to_string(i));
+        entry.CreateKey(key);
+        std::vector<std::string> keys(kEarlier, "earlier");
+        EXPECT_EQ(entry.Query(keys), row.count) << row.subkeys << " subkeys";
+        EXPECT_EQ(keys.size(), kEarlier + row.subkeys);
+    }
+}
+
+TEST_F(RegEntryTest, QueryValuesEndsAtTheFirstValueThatDoesNotFitItsBuffers) {
+    struct Row {
+        std::string name;
+        size_t dataBytes;  // with the terminating NUL
+        int16_t count;
+    };
+    const Row rows[] = {
+        {"B", 255, 3},
+        {"B", 256, 1},
+        {std::string(254, 'B'), 2, 3},
+        {std::string(255, 'B'), 2, 1},
+    };
+    for (const Row& row : rows) {
+        Import("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Hollerstam\\V]\n\"A\"=\"1\"\n\"" + row.name +
+               "\"=\"" + std::string(row.dataBytes - 1, 'x') + "\"\n\"C\"=\"3\"\n");
+        RegEntry entry;
+        entry.OpenKey("V");
+        automation::Variant results;
+        EXPECT_EQ(entry.QueryValues(results), row.count)
+            << row.name.size() << "-byte name, " << row.dataBytes << " bytes";
+        EXPECT_EQ(results.AsArray().UBound(2), row.count);
+        EXPECT_EQ(results.AsArray().At(0, 0).AsString(), "A");
+    }
+}
+
+TEST_F(RegEntryTest, QueryValuesGivesZeroPast32767ValuesAndKeepsThem) {
+    for (const int values : {32767, 32768}) {
+        std::string body = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Hollerstam\\Many]\n";
+        for (int i = 0; i < values; ++i) body += "\"V" + std::to_string(i) + "\"=\"x\"\n";
+        Import(body);
+        RegEntry entry;
+        entry.OpenKey("Many");
+        automation::Variant results;
+        EXPECT_EQ(entry.QueryValues(results), values == 32767 ? 32767 : 0) << values;
+        EXPECT_EQ(results.AsArray().UBound(2), values);
+    }
 }
 
 TEST_F(RegEntryTest, QueryValuesFillsATwoRowArrayWithAnEmptyLastColumn) {
