@@ -162,9 +162,14 @@ int32_t CLng(const Variant& v) {
 }
 
 float CSng(const Variant& v) {
-    if (v.Type() == VarType::Single) return v.AsSingle();
+    // Infinity and NaN are beyond the single range too: automation's own arithmetic raises
+    // an overflow before it would make one, so they can only come from another component.
+    if (v.Type() == VarType::Single) {
+        if (!std::isfinite(v.AsSingle())) RaiseError(err::Overflow);
+        return v.AsSingle();
+    }
     const double d = CDbl(v);
-    if (std::isfinite(d) && std::fabs(d) > static_cast<double>(FLT_MAX)) RaiseError(err::Overflow);
+    if (!(std::fabs(d) <= static_cast<double>(FLT_MAX))) RaiseError(err::Overflow);
     return static_cast<float>(d);
 }
 

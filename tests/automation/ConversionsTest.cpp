@@ -55,6 +55,20 @@ TEST(Conversions, OutOfRangeRaisesOverflowAndNonNumbersTypeMismatch) {
     EXPECT_EQ(ErrorOf([] { CBool(Variant("maybe")); }), 13);
 }
 
+TEST(Conversions, NonFiniteValuesOverflowInNarrowingConversions) {
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    const Variant cases[] = {
+        inf, -inf, nan, static_cast<float>(inf), static_cast<float>(-inf), static_cast<float>(nan)};
+    for (const auto& v : cases) {
+        const double d = CDbl(v);
+        EXPECT_TRUE(std::isinf(d) || std::isnan(d)) << "CDbl keeps the value: " << d;
+        EXPECT_EQ(ErrorOf([&] { CSng(v); }), 6) << d;
+        EXPECT_EQ(ErrorOf([&] { CInt(v); }), 6) << d;
+        EXPECT_EQ(ErrorOf([&] { CLng(v); }), 6) << d;
+    }
+}
+
 TEST(Conversions, TextBeyondTheRangeOverflowsAndTextNearZeroIsZero) {
     Separator point(".");
     const struct {
