@@ -34,6 +34,10 @@ normal_locale() {
     *) echo "$name" ;;
   esac
 }
+# Every case runs in the C locale unless its env names another: the caller's locale must not
+# change the decimal separator or the language of a case.
+while IFS= read -r v; do unset "$v"; done < <(compgen -e | grep -E '^(LANG|LANGUAGE|LC_[A-Z]+)$')
+
 installed_locales=$(locale -a | while IFS= read -r l; do normal_locale "$l"; done)
 
 # The locales that the case's env names and this machine lacks.
