@@ -67,8 +67,9 @@ bool IsBeyondLargest(std::string_view text) {
 
 std::string NumberToText(double value, int significantDigits) {
     if (value == 0.0) return "0";
-    // The shortest form with that many significant digits, exponent form for very small or
-    // large values, as "%G" writes it in the C locale: 1234.568, 1E-07, 1E+15, INF.
+    // At most that many significant digits without trailing zeros, exponent form for very
+    // small or large values, as "%G" writes it in the C locale: 1234.568, 1E-07, 1E+15, INF.
+    // to_chars writes "." whatever the locale; the regional separator is put in below.
     char buffer[64];
     const auto result =
         std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general,

@@ -75,6 +75,13 @@ TEST(MoveValueText, DoesNotFollowTheCLibrarysLocale) {
     EXPECT_EQ(FixDecimalPoint("7,5"), "7.5");
 }
 
+TEST(MoveValueText, ReadsExponentsOfAnyLength) {
+    SeparatorScope point(".");
+    EXPECT_EQ(MoveValueText("1.5E+2", "0.0000000"), "150");
+    EXPECT_EQ(MoveValueText("-2.5E-07", "0.0000000"), "-0.0000003");
+    EXPECT_EQ(MoveValueText("1E-99999999999", "0.0000000"), "0");
+}
+
 TEST(MoveValueText, RejectsTextThatIsNoNumber) {
     SeparatorScope point(".");
     try {
