@@ -10,7 +10,12 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   llvm lld
   clang libclang-rt-14-dev
+  locales
 )
+
+# The locales that the tests run in: comma decimal separators (German, French), a multi-byte
+# language (Japanese) and a language whose letter case differs from ASCII (Turkish).
+test_locales=(de_DE.UTF-8 fr_FR.UTF-8 ja_JP.UTF-8 tr_TR.UTF-8)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -19,12 +24,30 @@ for p in "${packages[@]}"; do
   fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
-fi
-
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+
+if [ ${#missing[@]} -gt 0 ]; then
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# `locale -a` lists "de_DE.utf8" for de_DE.UTF-8.
+installed_locales=$(locale -a)
+generate=0
+for l in "${test_locales[@]}"; do
+  listed="${l%%.*}.utf8"
+  if ! grep -qxF "$listed" <<<"$installed_locales"; then
+    # Enable the locale in /etc/locale.gen (commented out or missing) and generate it below.
+    if grep -qE "^# *$l UTF-8\$" /etc/locale.gen; then
+      $SUDO sed -i -E "s/^# *($l UTF-8)\$/\1/" /etc/locale.gen
+    elif ! grep -qxF "$l UTF-8" /etc/locale.gen; then
+      echo "$l UTF-8" | $SUDO tee -a /etc/locale.gen >/dev/null
+    fi
+    generate=1
+  fi
+done
+if [ $generate = 1 ]; then
+  $SUDO locale-gen
+fi

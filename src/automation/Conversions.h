@@ -11,7 +11,7 @@ namespace automation {
 
 int16_t CInt(const Variant& v);  // rounds half to even; error 6 out of range, 13 for non-numbers
 int32_t CLng(const Variant& v);  // rounds half to even; error 6 out of range, 13 for non-numbers
-float CSng(const Variant& v);    // error 6 beyond the single range
+float CSng(const Variant& v);    // error 6 beyond the single range, infinity and NaN included
 double CDbl(const Variant& v);   // error 13 for text that is no number
 bool CBool(const Variant& v);    // numbers: nonzero; text: "True", "False" or a number
 std::string CStr(const Variant& v);  // numbers in the regional format; Booleans "True"/"False"

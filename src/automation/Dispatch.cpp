@@ -1,7 +1,5 @@
 #include "automation/Dispatch.h"
 
-#include <cctype>
-
 #include "automation/AutomationError.h"
 #include "platform/Text.h"
 
@@ -12,9 +10,7 @@ bool NamesEqual(std::string_view a, std::string_view b) {
 }
 
 std::string FoldName(std::string_view name) {
-    std::string folded(name);
-    for (char& c : folded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return folded;
+    return platform::ToUpper(name);
 }
 
 Variant Invoke(const ObjectRef& obj, std::string_view member, Kind kind, Args& args) {

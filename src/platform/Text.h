@@ -14,6 +14,16 @@ std::string_view TrimView(std::string_view text);
 // The text without leading and trailing spaces; other blanks stay.
 std::string TrimSpaces(std::string_view text);
 
+// The one letter-case fold of names and keywords: ASCII letters only, whatever the C library's
+// locale (under tr_TR "i" still pairs with "I"). Other bytes, UTF-8 ones included, stay as
+// they are.
+inline char AsciiUpper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// The text with its ASCII letters in upper case.
+std::string ToUpper(std::string_view text);
+
 // ASCII comparison that ignores letter case, as names are compared.
 bool EqualsIgnoreCase(std::string_view a, std::string_view b);
 
@@ -29,8 +39,5 @@ inline bool IsUtf8ContinuationByte(char c) {
 // character boundary; and that prefix.
 std::size_t Utf8PrefixLength(std::string_view text, std::size_t maxBytes);
 std::string CutUtf8(const std::string& text, std::size_t maxBytes);
-
-// The text with its ASCII letters in upper case.
-std::string ToUpper(std::string_view text);
 
 }  // namespace platform

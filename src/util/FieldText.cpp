@@ -1,7 +1,7 @@
 #include "util/FieldText.h"
 
-#include "automation/AutomationError.h"
 #include "automation/Conversions.h"
+#include "automation/IgnoreErrors.h"
 #include "platform/Text.h"
 
 namespace modUtilities {
@@ -34,19 +34,21 @@ std::string GetField(const std::string& sText, int16_t nField, const std::string
 }
 
 int32_t GetFieldLong(const std::string& sText, int16_t nField, int32_t lDefault) {
-    try {
-        return automation::CLng(Variant(GetField(sText, nField, std::to_string(lDefault))));
-    } catch (const automation::AutomationError&) {
-        return lDefault;
-    }
+    return automation::ValueOrDefault(
+        [&] {
+            return automation::CLng(
+                Variant(GetField(sText, nField, automation::CStr(Variant(lDefault)))));
+        },
+        lDefault);
 }
 
 int16_t GetFieldInt(const std::string& sText, int16_t nField, int16_t nDefault) {
-    try {
-        return automation::CInt(Variant(GetField(sText, nField, std::to_string(nDefault))));
-    } catch (const automation::AutomationError&) {
-        return nDefault;
-    }
+    return automation::ValueOrDefault(
+        [&] {
+            return automation::CInt(
+                Variant(GetField(sText, nField, automation::CStr(Variant(nDefault)))));
+        },
+        nDefault);
 }
 
 bool GetFieldBool(const std::string& sText, int16_t nField, bool bDefault) {
@@ -55,11 +57,7 @@ bool GetFieldBool(const std::string& sText, int16_t nField, bool bDefault) {
 
 bool ToBoolean(const Variant& vValue) {
     if (vValue.Type() == automation::VarType::Null) return false;
-    try {
-        return automation::CBool(vValue);
-    } catch (const automation::AutomationError&) {
-        return false;
-    }
+    return automation::ValueOrDefault([&] { return automation::CBool(vValue); }, false);
 }
 
 }  // namespace modUtilities

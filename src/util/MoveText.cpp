@@ -1,6 +1,7 @@
 #include "util/MoveText.h"
 
-#include <cctype>
+#include <algorithm>
+#include <charconv>
 
 #include "automation/AutomationError.h"
 #include "automation/Conversions.h"
@@ -17,6 +18,18 @@ struct Decimal {
     int pointPos = 0;    // digits before the point
 };
 
+// The exponent of a number text ("+07", "-5", "12"). The text has been read as a number, so
+// an exponent too long for an int is a negative one of a value that is 0 as a double: it
+// becomes one far below any digit that a move keeps.
+int ExponentValue(std::string_view digits) {
+    if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
+    constexpr int kFarBelow = -1'000'000;
+    int exponent = 0;
+    const auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), exponent);
+    if (ec == std::errc::result_out_of_range) return kFarBelow;
+    return std::max(exponent, kFarBelow);
+}
+
 Decimal ParseDecimal(const std::string& cText) {
     Decimal d;
     std::size_t i = 0;
@@ -31,7 +44,7 @@ Decimal ParseDecimal(const std::string& cText) {
         }
     }
     if (pointPos < 0) pointPos = static_cast<int>(mantissa.size());
-    if (i < cText.size()) pointPos += std::stoi(cText.substr(i + 1));
+    if (i < cText.size()) pointPos += ExponentValue(std::string_view(cText).substr(i + 1));
     // Drop leading zeros, moving the point with them.
     std::size_t lead = 0;
     while (lead < mantissa.size() && mantissa[lead] == '0') ++lead;

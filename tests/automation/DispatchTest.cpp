@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "CLocaleScope.h"
 #include "ErrorOf.h"
 #include "automation/AutomationError.h"
 #include "automation/ClassRegistry.h"
@@ -29,6 +30,7 @@ class Counter : public Dispatch {
               },
               nullptr}},
             {"Name", {[](Counter&, Args&) { return Variant("Counter"); }, nullptr}},
+            {"Limit", {[](Counter&, Args&) { return Variant(int32_t{100}); }, nullptr}},
             {"Value",
              {[](Counter& c, Args&) { return Variant(c.value); },
               [](Counter& c, Args& a) { c.value = CLng(RequiredArg(a, 0)); }}},
@@ -73,6 +75,36 @@ TEST(Dispatch, CallErrorsCarryTheirAutomationNumbers) {
                   CallMethod(obj, "Add", a);
               }),
               13);
+}
+
+// Qt sets the C library's locale from the environment. Under Turkish rules "i" and "I" are no
+// pair, but names fold their ASCII letters only, so they still are.
+TEST(Dispatch, NamesFoldAsciiLettersWhateverTheCLibrarysLocale) {
+    testing_support::CLocaleScope locale;
+    ASSERT_TRUE(locale.Set("tr_TR.UTF-8"));
+    const struct {
+        const char* a;
+        const char* b;
+        bool equal;
+    } cases[] = {
+        {"MEASUREPOINT", "MeasurePoint", true},
+        {"i", "I", true},
+        {"Initialize", "INITIALIZE", true},
+        {"\xC4\xB1", "I", false},  // dotless i is no ASCII letter
+        {"\xC4\xB0", "i", false},  // nor is the capital I with a dot
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(NamesEqual(c.a, c.b), c.equal) << c.a << " / " << c.b;
+        EXPECT_EQ(FoldName(c.a) == FoldName(c.b), c.equal) << c.a << " / " << c.b;
+    }
+    ObjectRef obj = std::make_shared<Counter>();
+    EXPECT_EQ(CLng(GetProperty(obj, "LIMIT")), 100);
+    EXPECT_EQ(CLng(GetProperty(obj, "limit")), 100);
+    auto& registry = ClassRegistry::Instance();
+    registry.Register("Test.Initial", [] { return std::make_shared<Counter>(); });
+    EXPECT_NE(CreateObject("TEST.INITIAL"), nullptr);
+    registry.Unregister("test.initial");
+    EXPECT_FALSE(registry.IsRegistered("Test.Initial"));
 }
 
 TEST(ClassRegistry, CreatesObjectsByProgIDAndRejectsUnknownOnes) {

@@ -4,7 +4,8 @@
 #   args             arguments, one per line (optional)
 #   script           the operator script, passed with --script (optional)
 #   stdin            what the operator types in an interactive session (optional)
-#   env              VAR=VALUE lines set for the run (optional)
+#   env              VAR=VALUE lines set for the run (optional); a locale that LANG or an LC_
+#                    variable names must be installed, else the case fails
 #   info.ini         the information file before the session (optional)
 #   registry.reg     the registry store before the session (optional; each case has a store
 #                    of its own, empty unless this file is given)
@@ -20,6 +21,39 @@ passed=0
 failed=0
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+
+# A locale name as `locale -a` lists it: de_DE.UTF-8 -> de_DE.utf8.
+normal_locale() {
+  local name=$1
+  case $name in
+    *.*)
+      local codeset=${name#*.}
+      codeset=${codeset,,}
+      echo "${name%%.*}.${codeset//[-_]/}"
+      ;;
+    *) echo "$name" ;;
+  esac
+}
+# Every case runs in the C locale unless its env names another: the caller's locale must not
+# change the decimal separator or the language of a case.
+while IFS= read -r v; do unset "$v"; done < <(compgen -e | grep -E '^(LANG|LANGUAGE|LC_[A-Z]+)$')
+
+installed_locales=$(locale -a | while IFS= read -r l; do normal_locale "$l"; done)
+
+# The locales that the case's env names and this machine lacks.
+missing_locales() {
+  local setting value
+  for setting in "$@"; do
+    case $setting in
+      LANG=* | LC_*=*) value=${setting#*=} ;;
+      *) continue ;;
+    esac
+    case $value in
+      "" | C | POSIX | C.*) ;;
+      *) grep -qxF "$(normal_locale "$value")" <<<"$installed_locales" || echo "$value" ;;
+    esac
+  done
+}
 
 for dir in "$cases"/*/; do
   name=$(basename "$dir")
@@ -40,6 +74,12 @@ for dir in "$cases"/*/; do
     while IFS= read -r line || [ -n "$line" ]; do
       [ -n "$line" ] && envs+=("$line")
     done < "$dir/env"
+  fi
+  missing=$(missing_locales "${envs[@]}")
+  if [ -n "$missing" ]; then
+    echo "$name: the locale ${missing//$'\n'/ } is not installed (scripts/install-deps.sh generates the locales that the cases use)"
+    failed=$((failed + 1))
+    continue
   fi
   input=/dev/null
   [ -f "$dir/stdin" ] && input="$dir/stdin"

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "CLocaleScope.h"
 #include "TempFolder.h"
 #include "platform/Files.h"
 #include "platform/Profile.h"
@@ -170,4 +171,20 @@ TEST_F(ProfileFile, BackslashesInTheFileNameAreSeparators) {
     fs::create_directories(folder / "nested");
     ASSERT_TRUE(platform::WritePrivateProfileString("S", "K", "1", windowsStyle));
     EXPECT_EQ(platform::ReadWholeFile((folder / "nested" / "part.ini").string()), "[S]\nK=1\n");
+}
+
+// Qt sets the C library's locale from the environment. Under Turkish rules "i" and "I" are no
+// pair, but section and key names fold their ASCII letters only: the counter is found and
+// replaced where it stands.
+TEST_F(ProfileFile, NamesMatchWhateverTheCLibrarysLocale) {
+    testing_support::CLocaleScope locale;
+    ASSERT_TRUE(locale.Set("tr_TR.UTF-8"));
+    ASSERT_TRUE(platform::WriteFileAtomically(file, "[LASTSEQUSED]\nMEASUREPOINT=5\n"));
+    EXPECT_EQ(Read("LastSeqUsed", "MeasurePoint"), "5");
+    EXPECT_EQ(Read("lastseqused", "measurepoint"), "5");
+    ASSERT_TRUE(platform::WritePrivateProfileString("LastSeqUsed", "MeasurePoint", "6", file));
+    EXPECT_EQ(platform::ReadWholeFile(file), "[LASTSEQUSED]\nMEASUREPOINT=6\n");
+    ASSERT_TRUE(platform::WriteFileAtomically(file, "[S]\nMeasurePoint=1\nMEASUREPOINT=2\n"));
+    using namespace std::string_literals;
+    EXPECT_EQ(List("s"s).first, "MeasurePoint\0"s) << "a name is listed once";
 }

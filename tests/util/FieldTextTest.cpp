@@ -23,6 +23,8 @@ TEST(FieldText, GetFieldCountsBarsFromZeroAndFallsBackToTheDefault) {
 }
 
 TEST(FieldText, TypedFieldsReadNumbersRegionallyAndBooleansByTheWordTrue) {
+    // The user's separator is whatever the machine's locale says; this test sets its own.
+    platform::SetDecimalSeparatorOverride(".");
     EXPECT_EQ(GetFieldLong("12|x", 1, 7), 7);
     EXPECT_EQ(GetFieldLong("12|x", 0, 7), 12);
     EXPECT_EQ(GetFieldLong("12|x", 4, -7), -7);
@@ -34,6 +36,7 @@ TEST(FieldText, TypedFieldsReadNumbersRegionallyAndBooleansByTheWordTrue) {
 
     platform::SetDecimalSeparatorOverride(",");
     EXPECT_EQ(GetFieldLong("7,5", 0, 0), 8);
+    EXPECT_EQ(GetFieldLong("7.5", 0, 1), 1) << "a point is no separator here";
     platform::SetDecimalSeparatorOverride(std::nullopt);
 
     const struct {
