@@ -9,8 +9,8 @@
 
 #include "platform/Files.h"
 #include "settings/IniFile.h"
+#include "strings/ReplaceAll.h"
 #include "util/FileHelpers.h"
-#include "util/ReplaceAll.h"
 #include "util/WaitSeconds.h"
 
 namespace {

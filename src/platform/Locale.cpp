@@ -2,7 +2,11 @@
 
 #include <QLocale>
 #include <cstdlib>
-#include <map>
+#include <string_view>
+#include <utility>
+
+#include "platform/LocaleIds.h"
+#include "platform/Text.h"
 
 namespace platform {
 
@@ -22,27 +26,89 @@ void SetDecimalSeparatorOverride(std::optional<std::string> separator) {
     SeparatorOverride() = std::move(separator);
 }
 
+namespace {
+
+// The script subtag of a POSIX modifier such as "latin" in sr_RS@latin.
+std::string_view ScriptOfModifier(std::string_view modifier) {
+    static constexpr std::pair<std::string_view, std::string_view> scripts[] = {
+        {"latin", "Latn"}, {"cyrillic", "Cyrl"}, {"devanagari", "Deva"}, {"arabic", "Arab"}};
+    for (const auto& [name, script] : scripts) {
+        if (EqualsIgnoreCase(modifier, name)) return script;
+    }
+    return {};
+}
+
+// The locale of a language named without its country: the language's main locale.
+std::optional<int32_t> LanguageDefault(std::string_view language) {
+    // Where the main locale is not the one with the lowest id.
+    static constexpr std::pair<std::string_view, int32_t> defaults[] = {
+        {"zh", 2052}, {"pt", 2070}, {"es", 3082}};
+    for (const auto& [name, lcid] : defaults) {
+        if (EqualsIgnoreCase(language, name)) return lcid;
+    }
+    // Otherwise the locale with the lowest id among those of the language (its default
+    // sublanguage): "de" gives de-DE, "sr" sr-Latn-CS.
+    std::optional<int32_t> lowest;
+    for (const LocaleId& entry : LocaleIds()) {
+        const std::string_view entryLanguage = entry.name.substr(0, entry.name.find('-'));
+        if (EqualsIgnoreCase(entryLanguage, language) && (!lowest || entry.lcid < *lowest)) {
+            lowest = entry.lcid;
+        }
+    }
+    return lowest;
+}
+
+// The locale of language and country with some script, when the list names the pair only with
+// a script ("uz_UZ" is uz-Latn-UZ); the lowest id when there are several.
+std::optional<int32_t> AnyScript(std::string_view language, std::string_view country) {
+    std::optional<int32_t> lowest;
+    for (const LocaleId& entry : LocaleIds()) {
+        const std::string_view name = entry.name;
+        // language-Xxxx-CC
+        if (name.size() != language.size() + 6 + country.size()) continue;
+        if (!StartsWithIgnoreCase(name, language) || name[language.size()] != '-') continue;
+        if (name[language.size() + 5] != '-') continue;
+        if (!EqualsIgnoreCase(name.substr(language.size() + 6), country)) continue;
+        if (!lowest || entry.lcid < *lowest) lowest = entry.lcid;
+    }
+    return lowest;
+}
+
+}  // namespace
+
 int32_t LocaleNameToLCID(const std::string& name) {
-    // "ll_CC.codeset@modifier" -> "ll_CC"
-    std::string base = name.substr(0, name.find_first_of(".@"));
-    static const std::map<std::string, int32_t> byName = {
-        {"zh_CN", 2052}, {"zh_TW", 1028}, {"da_DK", 1030}, {"nl_NL", 1043}, {"nl_BE", 2067},
-        {"en_US", 1033}, {"en_GB", 2057}, {"en_AU", 3081}, {"en_CA", 4105}, {"en_IE", 6153},
-        {"en_NZ", 5129}, {"fr_FR", 1036}, {"fr_BE", 2060}, {"fr_CA", 3084}, {"fr_CH", 4108},
-        {"de_DE", 1031}, {"de_AT", 3079}, {"de_CH", 2055}, {"it_IT", 1040}, {"it_CH", 2064},
-        {"ja_JP", 1041}, {"ko_KR", 1042}, {"nb_NO", 1044}, {"no_NO", 1044}, {"nn_NO", 2068},
-        {"pt_BR", 1046}, {"pt_PT", 2070}, {"es_ES", 3082}, {"es_MX", 2058}, {"sv_SE", 1053},
-    };
-    if (const auto it = byName.find(base); it != byName.end()) return it->second;
-    // A language without its country: the language's main locale.
-    static const std::map<std::string, int32_t> byLanguage = {
-        {"zh", 2052}, {"da", 1030}, {"nl", 1043}, {"en", 1033}, {"fr", 1036},
-        {"de", 1031}, {"it", 1040}, {"ja", 1041}, {"ko", 1042}, {"nb", 1044},
-        {"no", 1044}, {"nn", 2068}, {"pt", 2070}, {"es", 3082}, {"sv", 1053},
-    };
-    const std::string language = base.substr(0, base.find('_'));
-    if (const auto it = byLanguage.find(language); it != byLanguage.end()) return it->second;
-    return 1033;
+    // language[_COUNTRY][.codeset][@modifier]
+    const std::string_view full = name;
+    const std::string_view base = full.substr(0, full.find_first_of(".@"));
+    const auto at = full.find('@');
+    const std::string_view modifier =
+        at == std::string_view::npos ? std::string_view() : full.substr(at + 1);
+    const auto underscore = base.find('_');
+    std::string language(base.substr(0, underscore));
+    const std::string country(underscore == std::string_view::npos ? std::string_view()
+                                                                   : base.substr(underscore + 1));
+    if (EqualsIgnoreCase(language, "no")) language = "nb";  // the older name of Bokmål
+    if (language.empty()) return 1033;
+
+    if (!country.empty()) {
+        if (const auto script = ScriptOfModifier(modifier); !script.empty()) {
+            const std::string scripted = language + "-" + std::string(script) + "-" + country;
+            if (const auto lcid = FindLocaleId(scripted)) return *lcid;
+        }
+        if (EqualsIgnoreCase(modifier, "valencia")) {
+            if (const auto lcid = FindLocaleId(language + "-" + country + "-valencia")) {
+                return *lcid;
+            }
+        }
+        if (const auto lcid = FindLocaleId(language + "-" + country)) return *lcid;
+        // Serbian without @latin is written in Cyrillic, as the POSIX locales name it.
+        if (EqualsIgnoreCase(language, "sr")) {
+            if (const auto lcid = FindLocaleId("sr-Cyrl-" + country)) return *lcid;
+        }
+        if (const auto lcid = AnyScript(language, country)) return *lcid;
+    }
+    // A language without its country, or with one the list does not name for it.
+    return LanguageDefault(language).value_or(1033);
 }
 
 int32_t GetUserDefaultLCID() {

@@ -7,6 +7,9 @@ namespace {
 constexpr uint32_t kRtString = 6;
 constexpr uint32_t kResourceDirectoryIndex = 2;
 constexpr uint32_t kHighBit = 0x80000000u;
+constexpr uint16_t kPrimaryLanguageMask = 0x03FF;  // sublanguage bits cleared: SUBLANG_NEUTRAL
+constexpr uint16_t kLanguageNeutral = 0x0000;
+constexpr uint16_t kUsEnglish = 0x0409;
 
 // Bounds-checked little-endian reads of the file.
 class Reader {
@@ -102,18 +105,16 @@ std::optional<std::u16string> ResourceImage::FindString(uint32_t id, uint16_t la
     if (blockId > 0xFFFF) return std::nullopt;
     const auto it = blocks.find(static_cast<uint16_t>(blockId));
     if (it == blocks.end() || it->second.empty()) return std::nullopt;
-    const StringBlock* chosen = nullptr;
-    for (uint16_t wanted : {language, uint16_t(0)}) {
+    // The language as the platform's loader chooses it: the exact language, its primary
+    // language with the neutral sublanguage, the neutral language, US English, and only then
+    // the first language stored.
+    const auto primaryNeutral = static_cast<uint16_t>(language & kPrimaryLanguageMask);
+    for (const uint16_t wanted : {language, primaryNeutral, kLanguageNeutral, kUsEnglish}) {
         for (const auto& block : it->second) {
-            if (block.language == wanted) {
-                chosen = &block;
-                break;
-            }
+            if (block.language == wanted) return block.strings[id % 16];
         }
-        if (chosen != nullptr) break;
     }
-    if (chosen == nullptr) chosen = &it->second.front();
-    return chosen->strings[id % 16];
+    return it->second.front().strings[id % 16];
 }
 
 std::optional<ResourceImage> ParseResourceImage(std::string_view bytes) {

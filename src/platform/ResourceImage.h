@@ -20,7 +20,8 @@ struct StringBlock {
 struct ResourceImage {
     std::map<uint16_t, std::vector<StringBlock>> blocks;  // by block id, languages in file order
 
-    // String number id in the given language, else language-neutral, else the first language
+    // String number id in the given language, else its primary language with the neutral
+    // sublanguage, else language-neutral, else US English (0x0409), else the first language
     // present; std::nullopt when its block is missing. An empty string is an empty text.
     std::optional<std::u16string> FindString(uint32_t id, uint16_t language) const;
 };

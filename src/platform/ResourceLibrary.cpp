@@ -55,13 +55,15 @@ ModuleHandle LoadLibraryA(const std::string& fileName) {
 }
 
 int LoadStringA(ModuleHandle module, uint32_t id, char* buffer, int bufferMax) {
-    if (buffer == nullptr || bufferMax <= 0) return 0;
+    if (bufferMax == 0) return -1;  // nothing written, as the platform's loader answers
+    if (buffer == nullptr || bufferMax < 0) return 0;
     buffer[0] = '\0';
     const auto& loaded = AllLibraries().loaded;
     const auto it = loaded.find(module);
     if (it == loaded.end()) return 0;
     const auto language = static_cast<uint16_t>(GetUserDefaultLCID() & 0xFFFF);
-    const auto text = it->second.image.FindString(id, language);
+    // String ids are 16 bits wide: only the low word of the number counts.
+    const auto text = it->second.image.FindString(id & 0xFFFFu, language);
     if (!text || text->empty()) return 0;
     const std::string utf8 =
         QString::fromUtf16(text->data(), qsizetype(text->size())).toStdString();

@@ -1,14 +1,17 @@
 #include "strings/modStringRes.h"
 
 #include <array>
-#include <cstdio>
+#include <charconv>
 
 #include "automation/AutomationError.h"
 #include "automation/Conversions.h"
+#include "automation/IgnoreErrors.h"
 #include "platform/Files.h"
+#include "platform/LanguageCode.h"
 #include "platform/ResourceLibrary.h"
 #include "settings/RegEntry.h"
-#include "platform/LanguageCode.h"
+#include "strings/ReplaceAll.h"
+#include "strings/Utf16Length.h"
 
 namespace modStringRes {
 
@@ -28,11 +31,13 @@ State& Module() {
     return state;
 }
 
-// \ENU45000.DLL for code ENU and string 45001.
-std::string LibraryFileName(const std::string& code, int32_t n) {
-    char block[16];
-    std::snprintf(block, sizeof block, "%05d", StringBlock(n));
-    return "\\" + code + block + ".DLL";
+// The decimal digits of a number, without its sign.
+std::string Digits(int64_t number) {
+    std::array<char, 24> digits{};
+    const auto end =
+        std::to_chars(digits.data(), digits.data() + digits.size(), number < 0 ? -number : number)
+            .ptr;
+    return std::string(digits.data(), end);
 }
 
 }  // namespace
@@ -79,7 +84,7 @@ std::string GetCaptionText(const std::string& sToken) {
     if (!sToken.empty() && sToken[0] == '@') {
         return GetResString(automation::CLng(automation::Variant(sToken.substr(1))));
     }
-    if (sToken.size() == 1) return sToken;
+    if (Utf16Length(sToken) == 1) return sToken;
     return "[" + sToken + "]";
 }
 
@@ -96,24 +101,17 @@ std::string FormatResString(int32_t n, const std::vector<automation::Variant>& v
 
 std::string ReplaceArgs(const std::string& sText, const automation::VariantArray& vArgs) {
     std::string text = sText;
-    int32_t lower = 0;
-    int32_t upper = 0;
-    try {
-        lower = vArgs.LBound();
-    } catch (const automation::AutomationError&) {
-    }
-    try {
-        upper = vArgs.UBound();
-    } catch (const automation::AutomationError&) {
-    }
+    const int32_t lower = automation::ValueOrDefault([&] { return vArgs.LBound(); }, int32_t{0});
+    const int32_t upper = automation::ValueOrDefault([&] { return vArgs.UBound(); }, int32_t{0});
     for (int32_t i = lower; i <= upper; ++i) {
-        try {
+        // A value that cannot be read or made text, or a placeholder beyond the positions that
+        // ReplaceText can reach, leaves the placeholder; the next value is still put in.
+        automation::IgnoreAutomationErrors([&] {
             const automation::Variant& value = vArgs.At(i);
-            if (value.IsMissing()) continue;
-            text = ReplaceText(text, "%" + std::to_string(i) + "%", automation::CStr(value));
-        } catch (const automation::AutomationError&) {
-            // a value that cannot be read or made text leaves its placeholder
-        }
+            if (value.IsMissing()) return;
+            text =
+                ReplaceText(text, (i < 0 ? "%-" : "%") + Digits(i) + "%", automation::CStr(value));
+        });
     }
     return text;
 }
@@ -122,7 +120,7 @@ uint32_t GetResLibrary(int32_t n, std::optional<int32_t> language) {
     if (!Module().ready) return 0;
     const std::string code =
         language ? modUtilities::GetLanguageCode(*language) : Module().currentLanguageCode;
-    const std::string fileName = LibraryFileName(code, n);
+    const std::string fileName = ResLibraryFileName(code, n);
     if (const uint32_t found = FindResLibrary(fileName); found != 0) return found;
 
     uint32_t handle = platform::LoadLibraryA(platform::ProgramFolder() + fileName);
@@ -155,20 +153,22 @@ void FreeResLibraries() {
 
 std::string ReplaceText(const std::string& sText, const std::string& sFind,
                         const std::string& sReplace) {
-    if (sFind.empty()) return sText;  // an empty text occurs nowhere worth replacing
-    std::string result;
-    size_t from = 0;
-    for (auto at = sText.find(sFind); at != std::string::npos; at = sText.find(sFind, from)) {
-        result.append(sText, from, at - from);
-        result += sReplace;
-        from = at + sFind.size();
-    }
-    result.append(sText, from, std::string::npos);
-    return result;
+    return modUtilities::ReplaceAll(sText, sFind, sReplace);
 }
 
 bool IsStringResReady() {
     return Module().ready;
+}
+
+std::string ResLibraryFileName(const std::string& sCode, int32_t n) {
+    // The block number with its sign, then at least five digits: -1500 gives -01000.
+    const int32_t block = StringBlock(n);
+    const std::string number = Digits(block);
+    std::string name = "\\" + sCode;
+    if (block < 0) name += '-';
+    if (number.size() < 5) name.append(5 - number.size(), '0');
+    name += number;
+    return name + ".DLL";
 }
 
 int32_t StringBlock(int32_t n) {

@@ -28,7 +28,7 @@ bool SetResLanguage(int32_t& lLanguageID);
 // The text of string number n (in the given language for this lookup only); empty while the
 // module is not ready.
 std::string GetResString(int32_t n, std::optional<int32_t> language = std::nullopt);
-// "@n" gives string n, one character itself, anything else in brackets.
+// "@n" gives string n, one character (one UTF-16 unit) itself, anything else in brackets.
 std::string GetCaptionText(const std::string& sToken);
 // String n with up to ten values put in for %0% to %9%; a Missing value leaves its
 // placeholder.
@@ -40,11 +40,16 @@ uint32_t GetResLibrary(int32_t n, std::optional<int32_t> language = std::nullopt
 // The handle listed under a relative file name; 0 when none.
 uint32_t FindResLibrary(const std::string& sFileName);
 void FreeResLibraries();
-// Replaces every occurrence of sFind; the replacement is never scanned again.
+// Replaces every occurrence of sFind; the replacement is never scanned again. Positions are
+// 16 bits wide, as in ReplaceAll: a match beyond character 32,767 raises 6 (overflow).
 std::string ReplaceText(const std::string& sText, const std::string& sFind,
                         const std::string& sReplace);
 bool IsStringResReady();
-// The block of a string number: n / 1000 * 1000.
+// The relative file name of the library of string n's block in a language: a backslash, the
+// code, the block number with its sign and at least five digits, ".DLL" (\ENU45000.DLL for
+// 45001, \ENU-01000.DLL for -1500).
+std::string ResLibraryFileName(const std::string& sCode, int32_t n);
+// The block of a string number: n / 1000 * 1000, truncated toward zero.
 int32_t StringBlock(int32_t n);
 // Three-letter code of the current language; empty before SetResLanguage.
 std::string CurrentLanguageCode();

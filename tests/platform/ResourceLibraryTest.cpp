@@ -103,6 +103,62 @@ TEST(ResourceLibrary, ChoosesTheUsersLanguageElseNeutralElseTheFirst) {
     }
 }
 
+TEST(ResourceLibrary, ALanguageMissingInABlockFallsBackAsThePlatformChooses) {
+    // Each block of the fixture lacks some languages; the columns show which step of the order
+    // (exact, primary with neutral sublanguage, neutral, US English, first stored) answers.
+    const std::string file = JANTREL_FIXTURE_DLLS "/ManyLanguages.DLL";
+    const struct {
+        const char* lang;
+        const char* string100;  // no neutral entry
+        const char* string200;  // neutral entry
+        const char* string300;  // Arabic and Catalan only
+    } cases[] = {
+        {"de_DE.UTF-8", "Deutsch", "Neutral", "عربي"},   // 0x0407: primary 0x0007
+        {"de_AT.UTF-8", "Deutsch", "Neutral", "عربي"},   // 0x0C07: primary 0x0007
+        {"en_GB.UTF-8", "English", "Neutral", "عربي"},   // 0x0809: US English after neutral
+        {"en_US.UTF-8", "English", "English", "عربي"},   // exact
+        {"fr_FR.UTF-8", "Français", "Neutral", "عربي"},  // exact
+        {"es_MX.UTF-8", "Español", "Neutral", "عربي"},   // 0x080A: primary 0x000A
+        {"ca_ES.UTF-8", "Català", "Català", "Català"},   // exact
+        {"ja_JP.UTF-8", "English", "Neutral", "عربي"},   // nothing Japanese
+        {"ar_SA.UTF-8", "عربي", "عربي", "عربي"},         // exact
+    };
+    for (const auto& c : cases) {
+        UserLanguage user(c.lang);
+        EXPECT_EQ(Load(100, file), c.string100) << c.lang;
+        EXPECT_EQ(Load(200, file), c.string200) << c.lang;
+        EXPECT_EQ(Load(300, file), c.string300) << c.lang;
+    }
+}
+
+TEST(ResourceLibrary, BufferSizeZeroOrOneAndIdsBeyondSixteenBits) {
+    UserLanguage english("en_US.UTF-8");
+    const ModuleHandle module = LoadLibraryA(ProgramLibrary("ENU45000.DLL"));
+    ASSERT_NE(module, 0u);
+    const struct {
+        uint32_t id;
+        int bufferMax;
+        int result;
+        std::string text;  // the buffer's text up to its first NUL
+    } cases[] = {
+        {45002, 0, -1, "\x7f\x7f\x7f\x7f"},  // nothing written
+        {45009, 0, -1, "\x7f\x7f\x7f\x7f"},  // not even for a missing string
+        {45002, 1, 0, ""},                   // only the terminating NUL
+        {45002, 4, 3, "Rec"},
+        {45002 + 0x10000, 1024, 11, "Record Move"},  // the low 16 bits name the string
+        {45002 + 0x30000, 1024, 11, "Record Move"},
+        {0xFFFF0000u + 45006, 1024, 6, "Cancel"},
+    };
+    for (const auto& c : cases) {
+        std::array<char, 1024> buffer;
+        buffer.fill('\x7f');
+        buffer[4] = '\0';  // ends the untouched text of the size-0 rows
+        EXPECT_EQ(LoadStringA(module, c.id, buffer.data(), c.bufferMax), c.result) << c.id;
+        EXPECT_EQ(std::string(buffer.data()), c.text) << c.id << " " << c.bufferMax;
+    }
+    FreeLibrary(module);
+}
+
 TEST(ResourceLibrary, CutsAtTheBufferWithoutSplittingACharacter) {
     const std::string file = JANTREL_FIXTURE_DLLS "/nobase/ENU45000.DLL";
     std::string expected;

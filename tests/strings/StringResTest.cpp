@@ -184,16 +184,68 @@ TEST_F(StringResTest, ReplaceTextNeverRescansWhatItPutIn) {
 }
 
 TEST_F(StringResTest, CaptionTokens) {
-    EXPECT_EQ(GetCaptionText("@45006"), "Cancel");
-    EXPECT_EQ(GetCaptionText("X"), "X");
-    EXPECT_EQ(GetCaptionText("Cancel"), "[Cancel]");
-    EXPECT_EQ(GetCaptionText(""), "[]");
+    // One character is one automation character (a UTF-16 unit), whatever its UTF-8 bytes; a
+    // character outside the basic plane is two units, so an emoji alone is bracketed.
+    const std::pair<std::string, std::string> cases[] = {
+        {"@45006", "Cancel"},
+        {"X", "X"},
+        {"\xC3\xA9", "\xC3\xA9"},                    // é, two bytes
+        {"\xE6\x97\xA5", "\xE6\x97\xA5"},            // 日, three bytes
+        {"\xF0\x9F\x98\x80", "[\xF0\x9F\x98\x80]"},  // 😀, two units
+        {"\xC3\xA9\xC3\xA9", "[\xC3\xA9\xC3\xA9]"},
+        {"Cancel", "[Cancel]"},
+        {"", "[]"},
+    };
+    for (const auto& [token, text] : cases) EXPECT_EQ(GetCaptionText(token), text) << token;
     EXPECT_EQ(testing_support::ErrorOf([] { GetCaptionText("@abc"); }), 13);
+}
+
+TEST_F(StringResTest, APlaceholderBeyondTheSixteenBitPositionsStays) {
+    // The step for %0% fails on its second occurrence (past character 32,767) and is skipped as
+    // a whole; the step for %1% still runs.
+    const std::string tail = std::string(32760, 'x') + "%0%";
+    VariantArray args({0, 1});
+    args.At(0) = Variant("zero");
+    args.At(1) = Variant("one");
+    EXPECT_TRUE(ReplaceArgs("%0% %1% " + tail, args) == "%0% one " + tail);
+    EXPECT_EQ(testing_support::ErrorOf([&] { ReplaceText("%0% " + tail, "%0%", "zero"); }), 6);
+    // A placeholder that ends at character 32,767 is the last that is replaced.
+    const std::string fits = std::string(32763, 'x') + "%0%";
+    EXPECT_TRUE(ReplaceArgs(fits, args) == std::string(32763, 'x') + "zero");
+    const std::string beyond = std::string(32764, 'x') + "%0%";
+    EXPECT_TRUE(ReplaceArgs(beyond, args) == beyond);
+}
+
+TEST(ResLibraryFileName, SignThenAtLeastFiveDigits) {
+    const std::pair<int32_t, const char*> cases[] = {
+        {45001, "\\ENU45000.DLL"},
+        {40999, "\\ENU40000.DLL"},
+        {500, "\\ENU00000.DLL"},
+        {0, "\\ENU00000.DLL"},
+        {-1, "\\ENU00000.DLL"},  // the block truncates toward zero: 0
+        {-999, "\\ENU00000.DLL"},
+        {-1500, "\\ENU-01000.DLL"},
+        {-45001, "\\ENU-45000.DLL"},
+        {123456, "\\ENU123000.DLL"},
+        {2147483647, "\\ENU2147483000.DLL"},
+        {-2147483647 - 1, "\\ENU-2147483000.DLL"},
+    };
+    for (const auto& [n, name] : cases) EXPECT_EQ(ResLibraryFileName("ENU", n), name) << n;
+}
+
+TEST_F(StringResTest, ANegativeStringNumberLoadsItsSignedBlocksLibrary) {
+    QTemporaryDir folder;
+    const QString library = QString::fromStdString(platform::ProgramFolder() + "/ENU40000.DLL");
+    ASSERT_TRUE(QFile::copy(library, folder.path() + "/ENU-01000.DLL"));
+    platform::SetProgramFolderOverride(folder.path().toStdString());
+    EXPECT_EQ(GetResString(-1500), "Error: Resource File Not Found") << "no such string";
+    ASSERT_EQ(ResLibraries().size(), 1u);
+    EXPECT_EQ(ResLibraries()[0].FileName, "\\ENU-01000.DLL");
 }
 
 TEST(StringBlock, TruncatesToTheThousand) {
     const std::pair<int32_t, int32_t> cases[] = {
-        {45001, 45000}, {40999, 40000}, {999, 0}, {45000, 45000}, {0, 0}};
+        {45001, 45000}, {40999, 40000}, {999, 0}, {45000, 45000}, {0, 0}, {-1, 0}, {-1500, -1000}};
     for (const auto& [n, block] : cases) EXPECT_EQ(StringBlock(n), block) << n;
 }
 
