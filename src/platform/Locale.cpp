@@ -1,4 +1,5 @@
 #include "platform/Locale.h"
+#include "platform/LocaleForTesting.h"
 
 #include <QLocale>
 #include <cstdlib>

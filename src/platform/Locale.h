@@ -10,9 +10,6 @@ namespace platform {
 // The decimal separator of the user's regional format ("." or "," ...).
 std::string DecimalSeparator();
 
-// Replaces the decimal separator (tests); std::nullopt restores the user's.
-void SetDecimalSeparatorOverride(std::optional<std::string> separator);
-
 // The locale id (LCID) of the user's locale, from LC_ALL, else LC_MESSAGES, else LANG;
 // 1033 when none names a known locale (C and POSIX included).
 int32_t GetUserDefaultLCID();

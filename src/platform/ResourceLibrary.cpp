@@ -1,4 +1,5 @@
 #include "platform/ResourceLibrary.h"
+#include "platform/ResourceLibraryForTesting.h"
 
 #include <QFileInfo>
 #include <QString>

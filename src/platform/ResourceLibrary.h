@@ -22,7 +22,4 @@ int LoadStringA(ModuleHandle module, uint32_t id, char* buffer, int bufferMax);
 // Ends one use of a library; false for a handle that is not loaded.
 bool FreeLibrary(ModuleHandle module);
 
-// The number of libraries loaded; for tests.
-size_t LoadedLibraryCount();
-
 }  // namespace platform

@@ -3,19 +3,18 @@
 #include <clocale>
 
 #include "CLocaleScope.h"
+#include "SeparatorScope.h"
 #include "automation/AutomationError.h"
 #include "automation/Conversions.h"
 #include "platform/Locale.h"
+#include "platform/LocaleForTesting.h"
 #include "util/MoveText.h"
 
 using modUtilities::FixDecimalPoint;
 using modUtilities::MoveValueText;
 
 namespace {
-struct SeparatorScope {
-    explicit SeparatorScope(const char* s) { platform::SetDecimalSeparatorOverride(s); }
-    ~SeparatorScope() { platform::SetDecimalSeparatorOverride(std::nullopt); }
-};
+using testing_support::SeparatorScope;
 
 // The text that a single-precision value reaches MoveValueText with.
 std::string SingleText(float f) {

@@ -8,6 +8,7 @@
 #include "platform/Events.h"
 #include "platform/Files.h"
 #include "platform/Locale.h"
+#include "platform/LocaleForTesting.h"
 #include "settings/IniValue.h"
 #include "window/FormMain.h"
 

@@ -6,25 +6,22 @@
 
 #include "CLocaleScope.h"
 #include "ErrorOf.h"
+#include "SeparatorScope.h"
 #include "automation/AutomationError.h"
 #include "automation/Conversions.h"
 #include "automation/VariantArray.h"
 #include "platform/Locale.h"
+#include "platform/LocaleForTesting.h"
 
 using namespace automation;
 using testing_support::CLocaleScope;
 using testing_support::ErrorOf;
+using testing_support::SeparatorScope;
 
-namespace {
-struct Separator {
-    explicit Separator(const char* s) { platform::SetDecimalSeparatorOverride(s); }
-    ~Separator() { platform::SetDecimalSeparatorOverride(std::nullopt); }
-};
-
-}  // namespace
+namespace {}  // namespace
 
 TEST(Conversions, IntegerConversionsRoundHalfToEven) {
-    Separator point(".");
+    SeparatorScope point(".");
     const struct {
         Variant in;
         int32_t out;
@@ -39,7 +36,7 @@ TEST(Conversions, IntegerConversionsRoundHalfToEven) {
 }
 
 TEST(Conversions, OutOfRangeRaisesOverflowAndNonNumbersTypeMismatch) {
-    Separator point(".");
+    SeparatorScope point(".");
     EXPECT_EQ(CInt(32767.4), 32767);
     EXPECT_EQ(CInt(-32768.5), -32768);
     EXPECT_EQ(ErrorOf([] { CInt(32767.5); }), 6);
@@ -70,7 +67,7 @@ TEST(Conversions, NonFiniteValuesOverflowInNarrowingConversions) {
 }
 
 TEST(Conversions, TextBeyondTheRangeOverflowsAndTextNearZeroIsZero) {
-    Separator point(".");
+    SeparatorScope point(".");
     const struct {
         const char* text;
         int32_t error;
@@ -125,7 +122,7 @@ TEST(Conversions, TextsDoNotFollowTheCLibrarysLocale) {
         {",", -1.1, "-1,1"},
     };
     for (const auto& c : toText) {
-        Separator separator(c.separator);
+        SeparatorScope separator(c.separator);
         EXPECT_EQ(CStr(c.value), c.text) << "separator " << c.separator;
     }
     const struct {
@@ -139,19 +136,19 @@ TEST(Conversions, TextsDoNotFollowTheCLibrarysLocale) {
         {",", "+0,5", 0, 0.5},      {",", "1E+400", 6, 0},
     };
     for (const auto& c : toNumber) {
-        Separator separator(c.separator);
+        SeparatorScope separator(c.separator);
         EXPECT_EQ(ErrorOf([&] { TextToNumber(c.text); }), c.error) << c.text;
         if (c.error == 0) {
             EXPECT_DOUBLE_EQ(TextToNumber(c.text), c.value) << c.text;
         }
     }
-    Separator point(".");
+    SeparatorScope point(".");
     EXPECT_EQ(CInt(Variant("7.5")), 8);
 }
 
 TEST(Conversions, NumbersAndTextFollowTheRegionalSeparator) {
     {
-        Separator point(".");
+        SeparatorScope point(".");
         EXPECT_EQ(CStr(Variant(12.5f)), "12.5");
         EXPECT_EQ(CStr(Variant(-0.25f)), "-0.25");
         EXPECT_EQ(CStr(Variant(1234.5678f)), "1234.568");
@@ -164,7 +161,7 @@ TEST(Conversions, NumbersAndTextFollowTheRegionalSeparator) {
         EXPECT_DOUBLE_EQ(CDbl(Variant("2.5E-3")), 0.0025);
         EXPECT_DOUBLE_EQ(CDbl(Variant("&HFF")), 255);
     }
-    Separator comma(",");
+    SeparatorScope comma(",");
     EXPECT_EQ(CStr(Variant(2.5)), "2,5");
     EXPECT_DOUBLE_EQ(CDbl(Variant("7,5")), 7.5);
     EXPECT_EQ(ErrorOf([] { CDbl(Variant("7.5")); }), 13);

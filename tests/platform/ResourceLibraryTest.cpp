@@ -9,6 +9,7 @@
 #include "platform/Files.h"
 #include "platform/ResourceImage.h"
 #include "platform/ResourceLibrary.h"
+#include "platform/ResourceLibraryForTesting.h"
 
 using namespace platform;
 

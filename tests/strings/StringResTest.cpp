@@ -6,10 +6,12 @@
 
 #include "ErrorOf.h"
 #include "RegistrySandbox.h"
+#include "SeparatorScope.h"
 #include "platform/Files.h"
 #include "platform/FilesForTesting.h"
 #include "platform/LanguageCode.h"
 #include "platform/ResourceLibrary.h"
+#include "platform/ResourceLibraryForTesting.h"
 #include "settings/RegEntry.h"
 #include "strings/modStringRes.h"
 
@@ -147,6 +149,7 @@ TEST_F(StringResTest, NothingIsServedBeforeTheModuleIsReady) {
 }
 
 TEST_F(StringResTest, FormatResStringPutsTheValuesIn) {
+    testing_support::SeparatorScope point(".");  // 2.5 below
     EXPECT_EQ(FormatResString(45000, {Variant(int32_t(7))}), "Record Move: text 7 is missing.");
     EXPECT_EQ(FormatResString(45000, {Variant::Missing(), Variant("one")}),
               "Record Move: text %0% is missing.");

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "SeparatorScope.h"
 #include "automation/Variant.h"
 #include "platform/Locale.h"
+#include "platform/LocaleForTesting.h"
 #include "util/FieldText.h"
 
 using automation::Variant;
@@ -24,7 +26,7 @@ TEST(FieldText, GetFieldCountsBarsFromZeroAndFallsBackToTheDefault) {
 
 TEST(FieldText, TypedFieldsReadNumbersRegionallyAndBooleansByTheWordTrue) {
     // The user's separator is whatever the machine's locale says; this test sets its own.
-    platform::SetDecimalSeparatorOverride(".");
+    testing_support::SeparatorScope point(".");
     EXPECT_EQ(GetFieldLong("12|x", 1, 7), 7);
     EXPECT_EQ(GetFieldLong("12|x", 0, 7), 12);
     EXPECT_EQ(GetFieldLong("12|x", 4, -7), -7);
@@ -34,10 +36,11 @@ TEST(FieldText, TypedFieldsReadNumbersRegionallyAndBooleansByTheWordTrue) {
     EXPECT_EQ(GetFieldInt("40000|-32768", 0, 3), 3) << "out of range";
     EXPECT_EQ(GetFieldInt("40000|-32768", 1, 3), -32768);
 
-    platform::SetDecimalSeparatorOverride(",");
-    EXPECT_EQ(GetFieldLong("7,5", 0, 0), 8);
-    EXPECT_EQ(GetFieldLong("7.5", 0, 1), 1) << "a point is no separator here";
-    platform::SetDecimalSeparatorOverride(std::nullopt);
+    {
+        testing_support::SeparatorScope comma(",");
+        EXPECT_EQ(GetFieldLong("7,5", 0, 0), 8);
+        EXPECT_EQ(GetFieldLong("7.5", 0, 1), 1) << "a point is no separator here";
+    }
 
     const struct {
         const char* text;

@@ -2,6 +2,7 @@
 
 #include "ErrorOf.h"
 #include "platform/Locale.h"
+#include "platform/LocaleForTesting.h"
 #include "platform/Sound.h"
 #include "platform/SoundForTesting.h"
 #include "util/NumberText.h"

@@ -4,6 +4,7 @@
 
 #include "ErrorOf.h"
 #include "RegistrySandbox.h"
+#include "SeparatorScope.h"
 #include "platform/Events.h"
 #include "platform/EventsForTesting.h"
 #include "util/InstallFolders.h"
@@ -68,6 +69,7 @@ constexpr const char* kBase = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Hollerstam";
 }  // namespace
 
 TEST_F(RegistrySettingsTest, NoticeLinesFollowNumLinesAndSkipEveryError) {
+    testing_support::SeparatorScope point(".");  // "NumLines"="1.5" below
     EXPECT_TRUE(GetNoticeLines().empty()) << "no key";
     const struct {
         const char* values;
