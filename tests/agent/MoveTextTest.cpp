@@ -3,6 +3,7 @@
 #include <clocale>
 
 #include "CLocaleScope.h"
+#include "ErrorOf.h"
 #include "SeparatorScope.h"
 #include "automation/AutomationError.h"
 #include "automation/Conversions.h"
@@ -83,10 +84,5 @@ TEST(MoveValueText, ReadsExponentsOfAnyLength) {
 
 TEST(MoveValueText, RejectsTextThatIsNoNumber) {
     SeparatorScope point(".");
-    try {
-        MoveValueText("abc", "0.0000000");
-        FAIL() << "expected a type mismatch";
-    } catch (const automation::AutomationError& e) {
-        EXPECT_EQ(e.Number(), 13);
-    }
+    EXPECT_EQ(testing_support::ErrorOf([] { MoveValueText("abc", "0.0000000"); }), 13);
 }

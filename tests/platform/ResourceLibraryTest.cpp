@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
 #include <array>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "TempFolder.h"
 #include "platform/Files.h"
 #include "platform/ResourceImage.h"
 #include "platform/ResourceLibrary.h"
@@ -197,8 +197,8 @@ TEST(ResourceLibrary, EveryTruncatedCopyIsRefused) {
         EXPECT_FALSE(ParseResourceImage(std::string_view(*bytes).substr(0, size)).has_value())
             << "cut at " << size;
     }
-    QTemporaryDir folder;
-    const std::string cut = folder.path().toStdString() + "/CUT.DLL";
+    const testing_support::TempFolder folder;
+    const std::string cut = folder / "CUT.DLL";
     ASSERT_TRUE(WriteFileAtomically(cut, bytes->substr(0, bytes->size() - 1)));
     EXPECT_EQ(LoadLibraryA(cut), 0u);
 }

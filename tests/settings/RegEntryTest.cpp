@@ -22,12 +22,7 @@ class RegEntryTest : public ::testing::Test {
         m_Registry.Write("Windows Registry Editor Version 5.00\n\n" + body);
     }
     static AutomationError Raised(const std::function<void()>& f) {
-        try {
-            f();
-        } catch (const AutomationError& e) {
-            return e;
-        }
-        return AutomationError(0, "", "");
+        return testing_support::RaisedError(f);
     }
 
     testing_support::RegistrySandbox m_Registry;

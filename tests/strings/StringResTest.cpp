@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
+#include <filesystem>
 
 #include "ErrorOf.h"
 #include "RegistrySandbox.h"
 #include "SeparatorScope.h"
+#include "TempFolder.h"
 #include "platform/Files.h"
 #include "platform/FilesForTesting.h"
 #include "platform/LanguageCode.h"
@@ -95,21 +94,20 @@ TEST_F(StringResTest, ANewLanguageFreesEveryLibraryAndTheSameLanguageNone) {
 }
 
 TEST_F(StringResTest, FindsTheLibraryInTheInstallationsBinFolder) {
-    QTemporaryDir empty;
-    QTemporaryDir install;
-    const QString library = QString::fromStdString(platform::ProgramFolder() + "/ENU45000.DLL");
-    platform::SetProgramFolderOverride(empty.path().toStdString());
+    const testing_support::TempFolder empty;
+    const testing_support::TempFolder install;
+    const std::string library = platform::ProgramFolder() + "/ENU45000.DLL";
+    platform::SetProgramFolderOverride(empty.Path());
     EXPECT_EQ(GetResString(45002), "Error: Resource File Not Found");
     EXPECT_TRUE(ResLibraries().empty());
     EXPECT_NE(m_Registry.Text().find("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Hollerstam\\Common]"),
               std::string::npos);  // the key is created when missing
 
-    ASSERT_TRUE(QDir().mkdir(install.path() + "/Bin"));
-    ASSERT_TRUE(QFile::copy(library, install.path() + "/Bin/ENU45000.DLL"));
+    ASSERT_TRUE(std::filesystem::copy_file(library, install.Folder("Bin") + "/ENU45000.DLL"));
     {
         RegEntry entry;
         entry.CreateKey("Common");
-        entry.SetString("InstallDirectory", install.path().toStdString());
+        entry.SetString("InstallDirectory", install.Path());
     }
     EXPECT_EQ(GetResString(45002), "Record Move");
     ASSERT_EQ(ResLibraries().size(), 1u);
@@ -117,8 +115,8 @@ TEST_F(StringResTest, FindsTheLibraryInTheInstallationsBinFolder) {
 }
 
 TEST_F(StringResTest, ARegistryErrorReachesTheCaller) {
-    QTemporaryDir empty;
-    platform::SetProgramFolderOverride(empty.path().toStdString());
+    const testing_support::TempFolder empty;
+    platform::SetProgramFolderOverride(empty.Path());
     m_Registry.Write("not a registry file\n");
     EXPECT_EQ(testing_support::ErrorOf([] { GetResString(45002); }), 5000);
 }
@@ -237,10 +235,10 @@ TEST(ResLibraryFileName, SignThenAtLeastFiveDigits) {
 }
 
 TEST_F(StringResTest, ANegativeStringNumberLoadsItsSignedBlocksLibrary) {
-    QTemporaryDir folder;
-    const QString library = QString::fromStdString(platform::ProgramFolder() + "/ENU40000.DLL");
-    ASSERT_TRUE(QFile::copy(library, folder.path() + "/ENU-01000.DLL"));
-    platform::SetProgramFolderOverride(folder.path().toStdString());
+    const testing_support::TempFolder folder;
+    ASSERT_TRUE(std::filesystem::copy_file(platform::ProgramFolder() + "/ENU40000.DLL",
+                                           folder / "ENU-01000.DLL"));
+    platform::SetProgramFolderOverride(folder.Path());
     EXPECT_EQ(GetResString(-1500), "Error: Resource File Not Found") << "no such string";
     ASSERT_EQ(ResLibraries().size(), 1u);
     EXPECT_EQ(ResLibraries()[0].FileName, "\\ENU-01000.DLL");
