@@ -116,25 +116,33 @@ bool RecordMove::InternalSendCommand(const Variant& v) {
     if (m_bTerminating) return false;
     m_bCancel = false;
 
-    // One command at a time: wait for the host to report the previous one, for a while.
+    // One command at a time: wait for the host to report the previous one, for a while. Each
+    // pass processes what is pending before it looks at the flags, and only then blocks.
     const uint32_t start = platform::GetTickCount();
     while (m_bBusy) {
+        platform::DoEvents();
+        // Terminated meanwhile: the context object is gone, so nothing may be posted.
+        if (m_bTerminating) return false;
+        if (!m_bBusy) break;
         const uint32_t elapsed = platform::GetTickCount() - start;
         if (elapsed > kBusyWaitLimitMs) {
             m_bCancel = true;
             return false;
         }
         platform::WaitForEvents(static_cast<int>(kBusyWaitLimitMs - elapsed + 1));
-        // Terminated meanwhile: the context object is gone, so nothing may be posted.
-        if (m_bTerminating) return false;
     }
 
     m_bBusy = true;
     Args args{v, true, false};
     m_lCommandID = automation::CLng(automation::CallMethod(m_Context, "CommandPost", args));
 
-    while (m_bBusy) {
-        platform::WaitForEvents();
+    // A completion during CommandPost ends the call without processing any event. Otherwise
+    // each pass processes the pending events and then looks at the flags before it blocks:
+    // a Cancel or Terminate that came during CommandPost, or an operator's Cancel during the
+    // wait for a free slot, has no event of its own to wake the wait.
+    if (!m_bBusy) return true;
+    for (;;) {
+        platform::DoEvents();
         if (m_bTerminating) {
             m_bBusy = false;
             return false;
@@ -144,8 +152,9 @@ bool RecordMove::InternalSendCommand(const Variant& v) {
             automation::CallMethod(m_Context, "CommandAbort", abortArgs);
             return false;
         }
+        if (!m_bBusy) return true;
+        platform::WaitForEvents();
     }
-    return true;
 }
 
 Variant RecordMove::MachineProperty(const std::string& sProp) {

@@ -98,11 +98,18 @@ int32_t AgentFixture::OnCommandPost(const std::string& command) {
         case Action::HostCancel:
             platform::PostToLoop([agent] { agent->SetCancel(true); });
             break;
+        case Action::HostCancelDuringPost:
+            automation::PutProperty(agent, "Cancel", true);
+            break;
         case Action::Terminate:
             platform::PostToLoop([this, agent] {
                 terminatedByHost = true;
                 agent->Terminate();
             });
+            break;
+        case Action::TerminateDuringPost:
+            terminatedByHost = true;
+            agent->Terminate();
             break;
         case Action::Raise:
             --m_lLastId;

@@ -19,14 +19,16 @@ class AgentFixture : public ::testing::Test, public host::ContextEvents {
   public:
     // What the host does with the next posted command (default: Complete).
     enum class Action {
-        Complete,            // completes from the loop after CommandPost has returned
-        CompleteDuringPost,  // calls CommandComplete before CommandPost returns
-        Never,               // never completes
-        OperatorCancel,      // the operator presses the window's Cancel
-        CloseBox,            // the operator closes the window with its close box
-        HostCancel,          // the host sets the agent's Cancel
-        Terminate,           // the host calls Terminate
-        Raise,               // CommandPost raises an automation error
+        Complete,              // completes from the loop after CommandPost has returned
+        CompleteDuringPost,    // calls CommandComplete before CommandPost returns
+        Never,                 // never completes
+        OperatorCancel,        // the operator presses the window's Cancel
+        CloseBox,              // the operator closes the window with its close box
+        HostCancel,            // the host sets the agent's Cancel
+        HostCancelDuringPost,  // the host sets the agent's Cancel before CommandPost returns
+        Terminate,             // the host calls Terminate
+        TerminateDuringPost,   // the host calls Terminate before CommandPost returns
+        Raise,                 // CommandPost raises an automation error
     };
 
   protected:
