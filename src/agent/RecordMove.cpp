@@ -4,6 +4,7 @@
 #include "automation/AutomationError.h"
 #include "automation/ClassRegistry.h"
 #include "automation/Conversions.h"
+#include "automation/IgnoreErrors.h"
 #include "automation/VariantArray.h"
 #include "platform/Events.h"
 #include "platform/Screen.h"
@@ -24,10 +25,9 @@ std::shared_ptr<RecordMove> RecordMove::Create() {
 RecordMove::~RecordMove() = default;
 
 void RecordMove::ShowSelf() {
-    try {
+    automation::IgnoreAutomationErrors([this] {
         if (m_Window) m_Window->Show();
-    } catch (...) {
-    }
+    });
 }
 
 std::string RecordMove::ErrorSource(const AutomationError& e) {
@@ -84,17 +84,15 @@ void RecordMove::Terminate() {
 }
 
 void RecordMove::PostEnable() {
-    try {
+    automation::IgnoreAutomationErrors([this] {
         if (m_Window) m_Window->PostEnable();
-    } catch (...) {
-    }
+    });
 }
 
 void RecordMove::PostDisable() {
-    try {
+    automation::IgnoreAutomationErrors([this] {
         if (m_Window) m_Window->PostDisable();
-    } catch (...) {
-    }
+    });
 }
 
 void RecordMove::CommandComplete(int32_t /*lID*/) {
@@ -175,26 +173,24 @@ void RecordMove::PostAgentComplete(bool b) {
 
 void RecordMove::PostMonitorEvent(int32_t lNumber, const std::string& sText,
                                   const std::string& sDescription) {
-    try {
+    automation::IgnoreAutomationErrors([&] {
         automation::VariantArray event(automation::Bounds{0, 3});
         event.At(0) = lNumber;
         event.At(1) = sText;
         event.At(2) = sDescription;
         Args args{static_cast<int16_t>(kMonitorEventType), Variant(std::move(event))};
         automation::CallMethod(m_Context, "MonitorEventPost", args);
-    } catch (...) {
-    }
+    });
 }
 
 void RecordMove::ReleaseObjects() {
-    try {
+    automation::IgnoreAutomationErrors([this] {
         if (m_Window) {
             auto window = std::move(m_Window);
             m_Window.reset();
             window->Terminate();
         }
-    } catch (...) {
-    }
+    });
     m_Zedra.reset();
     m_Context.reset();
 }

@@ -6,6 +6,7 @@
 #include "automation/AutomationError.h"
 #include "automation/ClassRegistry.h"
 #include "automation/Conversions.h"
+#include "automation/IgnoreErrors.h"
 #include "host/ContextServer.h"
 #include "host/ZedraObject.h"
 #include "platform/Events.h"
@@ -202,11 +203,10 @@ void HostSession::TerminateAgent() {
     if (m_bTerminated || !m_Agent) return;
     m_bTerminated = true;
     Trace("terminate");
-    try {
+    automation::IgnoreAutomationErrors([this] {
         Args none;
         automation::CallMethod(m_Agent, "Terminate", none);
-    } catch (const automation::AutomationError&) {
-    }
+    });
 }
 
 }  // namespace host
