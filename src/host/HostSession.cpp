@@ -117,6 +117,11 @@ int32_t HostSession::OnCommandPost(const std::string& command) {
         platform::PostToLoop([this] { End(status::Misfit); });
         return id;
     }
+    if (o.now) {
+        // The host calls back into the agent before CommandPost returns the identifier.
+        Apply(id, kind, o);
+        return id;
+    }
     // The command ends from the loop, after CommandPost has returned.
     platform::PostToLoop([this, id, kind, o] { Apply(id, kind, o); });
     return id;
