@@ -4,6 +4,7 @@
 #include "automation/AutomationError.h"
 #include "automation/ClassRegistry.h"
 #include "automation/Conversions.h"
+#include "automation/IgnoreErrors.h"
 #include "automation/VariantArray.h"
 #include "platform/Events.h"
 #include "platform/Screen.h"
@@ -24,10 +25,9 @@ std::shared_ptr<RecordMove> RecordMove::Create() {
 RecordMove::~RecordMove() = default;
 
 void RecordMove::ShowSelf() {
-    try {
+    automation::IgnoreAutomationErrors([this] {
         if (m_Window) m_Window->Show();
-    } catch (...) {
-    }
+    });
 }
 
 std::string RecordMove::ErrorSource(const AutomationError& e) {
@@ -84,17 +84,15 @@ void RecordMove::Terminate() {
 }
 
 void RecordMove::PostEnable() {
-    try {
+    automation::IgnoreAutomationErrors([this] {
         if (m_Window) m_Window->PostEnable();
-    } catch (...) {
-    }
+    });
 }
 
 void RecordMove::PostDisable() {
-    try {
+    automation::IgnoreAutomationErrors([this] {
         if (m_Window) m_Window->PostDisable();
-    } catch (...) {
-    }
+    });
 }
 
 void RecordMove::CommandComplete(int32_t /*lID*/) {
@@ -116,25 +114,33 @@ bool RecordMove::InternalSendCommand(const Variant& v) {
     if (m_bTerminating) return false;
     m_bCancel = false;
 
-    // One command at a time: wait for the host to report the previous one, for a while.
+    // One command at a time: wait for the host to report the previous one, for a while. Each
+    // pass processes what is pending before it looks at the flags, and only then blocks.
     const uint32_t start = platform::GetTickCount();
     while (m_bBusy) {
+        platform::DoEvents();
+        // Terminated meanwhile: the context object is gone, so nothing may be posted.
+        if (m_bTerminating) return false;
+        if (!m_bBusy) break;
         const uint32_t elapsed = platform::GetTickCount() - start;
         if (elapsed > kBusyWaitLimitMs) {
             m_bCancel = true;
             return false;
         }
         platform::WaitForEvents(static_cast<int>(kBusyWaitLimitMs - elapsed + 1));
-        // Terminated meanwhile: the context object is gone, so nothing may be posted.
-        if (m_bTerminating) return false;
     }
 
     m_bBusy = true;
     Args args{v, true, false};
     m_lCommandID = automation::CLng(automation::CallMethod(m_Context, "CommandPost", args));
 
-    while (m_bBusy) {
-        platform::WaitForEvents();
+    // A completion during CommandPost ends the call without processing any event. Otherwise
+    // each pass processes the pending events and then looks at the flags before it blocks:
+    // a Cancel or Terminate that came during CommandPost, or an operator's Cancel during the
+    // wait for a free slot, has no event of its own to wake the wait.
+    if (!m_bBusy) return true;
+    for (;;) {
+        platform::DoEvents();
         if (m_bTerminating) {
             m_bBusy = false;
             return false;
@@ -144,8 +150,9 @@ bool RecordMove::InternalSendCommand(const Variant& v) {
             automation::CallMethod(m_Context, "CommandAbort", abortArgs);
             return false;
         }
+        if (!m_bBusy) return true;
+        platform::WaitForEvents();
     }
-    return true;
 }
 
 Variant RecordMove::MachineProperty(const std::string& sProp) {
@@ -166,26 +173,24 @@ void RecordMove::PostAgentComplete(bool b) {
 
 void RecordMove::PostMonitorEvent(int32_t lNumber, const std::string& sText,
                                   const std::string& sDescription) {
-    try {
+    automation::IgnoreAutomationErrors([&] {
         automation::VariantArray event(automation::Bounds{0, 3});
         event.At(0) = lNumber;
         event.At(1) = sText;
         event.At(2) = sDescription;
         Args args{static_cast<int16_t>(kMonitorEventType), Variant(std::move(event))};
         automation::CallMethod(m_Context, "MonitorEventPost", args);
-    } catch (...) {
-    }
+    });
 }
 
 void RecordMove::ReleaseObjects() {
-    try {
+    automation::IgnoreAutomationErrors([this] {
         if (m_Window) {
             auto window = std::move(m_Window);
             m_Window.reset();
             window->Terminate();
         }
-    } catch (...) {
-    }
+    });
     m_Zedra.reset();
     m_Context.reset();
 }

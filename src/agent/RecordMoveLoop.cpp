@@ -4,6 +4,7 @@
 #include "agent/RecordMove.h"
 #include "automation/AutomationError.h"
 #include "automation/Conversions.h"
+#include "automation/IgnoreErrors.h"
 #include "automation/VariantArray.h"
 #include "platform/Text.h"
 #include "settings/IniValue.h"
@@ -50,14 +51,16 @@ window::FormMain& RequireWindow(const std::shared_ptr<window::FormMain>& window)
 }  // namespace
 
 void RecordMove::MainThread() {
-    bool result = true;
     try {
-        result = RecordPositions();
+        // The host's AgentComplete is a member of the context object like any other: its
+        // errors take the error exit too.
+        PostAgentComplete(RecordPositions());
     } catch (const automation::AutomationError& e) {
         modMessageBox::ShowMessageBox(e.Description(), 64, ErrorSource(e));
-        result = true;
+        // The run ends here whatever the host answers: a second error must not start the
+        // error exit again.
+        automation::IgnoreAutomationErrors([this] { PostAgentComplete(true); });
     }
-    PostAgentComplete(result);
 }
 
 bool RecordMove::RecordPositions() {

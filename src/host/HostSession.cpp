@@ -6,6 +6,7 @@
 #include "automation/AutomationError.h"
 #include "automation/ClassRegistry.h"
 #include "automation/Conversions.h"
+#include "automation/IgnoreErrors.h"
 #include "host/ContextServer.h"
 #include "host/ZedraObject.h"
 #include "platform/Events.h"
@@ -116,6 +117,11 @@ int32_t HostSession::OnCommandPost(const std::string& command) {
         platform::PostToLoop([this] { End(status::Misfit); });
         return id;
     }
+    if (o.now) {
+        // The host calls back into the agent before CommandPost returns the identifier.
+        Apply(id, kind, o);
+        return id;
+    }
     // The command ends from the loop, after CommandPost has returned.
     platform::PostToLoop([this, id, kind, o] { Apply(id, kind, o); });
     return id;
@@ -202,11 +208,10 @@ void HostSession::TerminateAgent() {
     if (m_bTerminated || !m_Agent) return;
     m_bTerminated = true;
     Trace("terminate");
-    try {
+    automation::IgnoreAutomationErrors([this] {
         Args none;
         automation::CallMethod(m_Agent, "Terminate", none);
-    } catch (const automation::AutomationError&) {
-    }
+    });
 }
 
 }  // namespace host

@@ -28,6 +28,9 @@ struct Outcome {
         Misfit,          // the script does not fit the session; `text` says why
     };
     Kind kind = Kind::Complete;
+    // HostCancel and Terminate: the host acts inside CommandPost, before it returns the
+    // identifier, instead of from the loop during the wait.
+    bool now = false;
     std::string text;
     Point3 position;
 };

@@ -59,6 +59,15 @@ std::vector<ScriptLine> ParseScript(const std::string& content) {
             }
             line.kind = kind;
         };
+        // "now": the host acts inside its CommandPost call, before it returns the identifier.
+        auto optionalNow = [&](ScriptLine::Kind kind) {
+            if (!rest.empty() && rest != "now") {
+                throw ScriptError("line " + std::to_string(number) + ": '" + keyword +
+                                  "' takes no argument or 'now'");
+            }
+            line.kind = kind;
+            line.now = !rest.empty();
+        };
         if (keyword == "answer") {
             line.kind = ScriptLine::Kind::Answer;
             line.text = rest;
@@ -81,9 +90,9 @@ std::vector<ScriptLine> ParseScript(const std::string& content) {
         } else if (keyword == "cancel") {
             noArguments(ScriptLine::Kind::Cancel);
         } else if (keyword == "host-cancel") {
-            noArguments(ScriptLine::Kind::HostCancel);
+            optionalNow(ScriptLine::Kind::HostCancel);
         } else if (keyword == "terminate") {
-            noArguments(ScriptLine::Kind::Terminate);
+            optionalNow(ScriptLine::Kind::Terminate);
         } else if (keyword == "fail") {
             line.kind = ScriptLine::Kind::Fail;
             line.text = rest;

@@ -16,6 +16,7 @@ struct ScriptLine {
     std::string text;      // answer and fail text
     Point3 position;       // at and start
     bool absolute = true;  // select
+    bool now = false;      // host-cancel and terminate: done inside the host's CommandPost
     std::string source;    // the line as written, for messages
 };
 

@@ -21,6 +21,7 @@ bool ScriptedOperator::IsOutcomeLine(const ScriptLine& line) {
 
 Outcome ScriptedOperator::FromOutcomeLine(const ScriptLine& line) {
     Outcome o;
+    o.now = line.now;
     switch (line.kind) {
         case ScriptLine::Kind::Cancel:
             o.kind = Outcome::Kind::OperatorCancel;

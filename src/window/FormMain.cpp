@@ -4,6 +4,7 @@
 
 #include "automation/AutomationError.h"
 #include "automation/Dispatch.h"
+#include "automation/IgnoreErrors.h"
 #include "platform/Events.h"
 #include "strings/modStringRes.h"
 #include "util/HelpFile.h"
@@ -122,12 +123,11 @@ void FormMain::cmdAgentThread_Click() {
     // Keep the agent alive for the whole loop, even if the window lets go of it meanwhile.
     automation::ObjectRef agent = m_Agent;
     if (!agent) return;
-    try {
+    // The loop reports its own errors; an agent without the member has nothing to run.
+    automation::IgnoreAutomationErrors([&agent] {
         automation::Args none;
         automation::CallMethod(agent, "MainThread", none);
-    } catch (const automation::AutomationError&) {
-        // The loop reports its own errors; an agent without the member has nothing to run.
-    }
+    });
 }
 
 bool FormMain::QueryUnload(UnloadMode mode) {

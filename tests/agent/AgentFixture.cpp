@@ -56,6 +56,8 @@ void AgentFixture::ResetRun() {
     monitorEvents.clear();
     messageBoxes.clear();
     agentComplete.reset();
+    agentCompleteCalls.clear();
+    agentCompleteErrors = 0;
     terminatedByHost = false;
 }
 
@@ -98,11 +100,18 @@ int32_t AgentFixture::OnCommandPost(const std::string& command) {
         case Action::HostCancel:
             platform::PostToLoop([agent] { agent->SetCancel(true); });
             break;
+        case Action::HostCancelDuringPost:
+            automation::PutProperty(agent, "Cancel", true);
+            break;
         case Action::Terminate:
             platform::PostToLoop([this, agent] {
                 terminatedByHost = true;
                 agent->Terminate();
             });
+            break;
+        case Action::TerminateDuringPost:
+            terminatedByHost = true;
+            agent->Terminate();
             break;
         case Action::Raise:
             --m_lLastId;
@@ -130,6 +139,15 @@ void AgentFixture::Finish(int32_t id, const std::string& command) {
             break;
     }
     if (agentObject) agentObject->CommandComplete(id);
+}
+
+void AgentFixture::OnAgentComplete(bool value) {
+    agentCompleteCalls.push_back(value);
+    if (agentCompleteErrors > 0) {
+        --agentCompleteErrors;
+        throw automation::AutomationError(1002, "FakeHost", "The part program is closed.");
+    }
+    agentComplete = value;
 }
 
 void AgentFixture::OnInstruction(const std::string& kind, const std::string& text) {

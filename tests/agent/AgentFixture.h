@@ -19,14 +19,16 @@ class AgentFixture : public ::testing::Test, public host::ContextEvents {
   public:
     // What the host does with the next posted command (default: Complete).
     enum class Action {
-        Complete,            // completes from the loop after CommandPost has returned
-        CompleteDuringPost,  // calls CommandComplete before CommandPost returns
-        Never,               // never completes
-        OperatorCancel,      // the operator presses the window's Cancel
-        CloseBox,            // the operator closes the window with its close box
-        HostCancel,          // the host sets the agent's Cancel
-        Terminate,           // the host calls Terminate
-        Raise,               // CommandPost raises an automation error
+        Complete,              // completes from the loop after CommandPost has returned
+        CompleteDuringPost,    // calls CommandComplete before CommandPost returns
+        Never,                 // never completes
+        OperatorCancel,        // the operator presses the window's Cancel
+        CloseBox,              // the operator closes the window with its close box
+        HostCancel,            // the host sets the agent's Cancel
+        HostCancelDuringPost,  // the host sets the agent's Cancel before CommandPost returns
+        Terminate,             // the host calls Terminate
+        TerminateDuringPost,   // the host calls Terminate before CommandPost returns
+        Raise,                 // CommandPost raises an automation error
     };
 
   protected:
@@ -54,6 +56,10 @@ class AgentFixture : public ::testing::Test, public host::ContextEvents {
     std::vector<std::string> monitorEvents;
     std::vector<std::string> messageBoxes;
     std::optional<bool> agentComplete;
+    // Every AgentComplete call, also those that raise.
+    std::vector<bool> agentCompleteCalls;
+    // How many AgentComplete calls, from the next one on, raise an automation error.
+    int agentCompleteErrors = 0;
     bool terminatedByHost = false;
 
     std::shared_ptr<agent::RecordMove> agentObject;
@@ -66,7 +72,7 @@ class AgentFixture : public ::testing::Test, public host::ContextEvents {
     int32_t OnCommandPost(const std::string& command) override;
     void OnCommandAbort(int32_t id) override { aborts.push_back(id); }
     void OnInstruction(const std::string& kind, const std::string& text) override;
-    void OnAgentComplete(bool value) override { agentComplete = value; }
+    void OnAgentComplete(bool value) override;
     void OnMonitorEvent(int16_t type, const std::string& number, const std::string& label,
                         const std::string& description) override;
 

@@ -30,6 +30,23 @@ struct FakeClock {
     ~FakeClock() { platform::SetTickCountSource(nullptr); }
 };
 
+// A failure marker that the loop receives after a bound. A wait that returns only once the
+// marker has arrived was ended by that unrelated event, not by what the test did. The bound is
+// far above the few posted events such a test needs: a guard against a hang, not a timing
+// assertion.
+class UnrelatedEventGuard {
+  public:
+    UnrelatedEventGuard() {
+        platform::PostToLoopAfter(kLimitMs, [fired = m_Fired] { *fired = true; });
+    }
+    bool Fired() const { return *m_Fired; }
+
+  private:
+    static constexpr int kLimitMs = 5000;
+    // Shared with the timer, which may outlive the test.
+    std::shared_ptr<bool> m_Fired = std::make_shared<bool>(false);
+};
+
 }  // namespace
 
 class ProtocolTest : public AgentFixture {
@@ -108,6 +125,63 @@ TEST_F(ProtocolTest, CancelDuringTheWaitAbortsThePostedCommandAndLeavesItBusy) {
     EXPECT_EQ(aborts[0], 2);
     EXPECT_EQ(aborts[0], agentObject->CommandID());
     EXPECT_TRUE(agentObject->IsBusy());
+    EXPECT_TRUE(agentObject->Cancel());
+}
+
+// The host may call back while CommandPost is still running; no event follows, so the wait
+// must look at the flags before it blocks.
+TEST_F(ProtocolTest, CancelOrTerminateDuringCommandPostEndsTheWaitAtOnce) {
+    const struct {
+        const char* name;
+        Action action;
+        bool aborted;
+        bool terminating;
+    } cases[] = {
+        {"Cancel", Action::HostCancelDuringPost, true, false},
+        {"Terminate", Action::TerminateDuringPost, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetRun();
+        InitializeIdle();
+        platform::DoEvents();  // nothing of the set-up may wake the wait
+        actions = {c.action};
+        const UnrelatedEventGuard guard;
+        EXPECT_FALSE(agentObject->InternalSendCommand(Variant("QP")));
+        EXPECT_FALSE(guard.Fired()) << "the wait ended only when an unrelated event arrived";
+        EXPECT_EQ(posts, std::vector<std::string>{"QP"});
+        EXPECT_EQ(aborts, c.aborted ? std::vector<int32_t>{agentObject->CommandID()}
+                                    : std::vector<int32_t>{});
+        EXPECT_EQ(agentObject->IsTerminating(), c.terminating);
+        EXPECT_EQ(agentObject->IsBusy(), c.aborted) << "an abort leaves the command outstanding";
+    }
+}
+
+TEST_F(ProtocolTest, OperatorsCancelDuringTheWaitForAFreeSlotAbortsTheNextCommandAtOnce) {
+    // A finished run leaves the window open with a live Cancel button.
+    answers = {"R"};
+    ASSERT_TRUE(InitializeAgent());
+    RunToCompletion();
+    const auto window = agentObject->Window();
+    ASSERT_NE(window, nullptr);
+    actions = {Action::OperatorCancel};
+    ASSERT_FALSE(agentObject->InternalSendCommand(Variant("QP")));
+    const int32_t outstanding = agentObject->CommandID();
+    ASSERT_TRUE(agentObject->IsBusy());
+
+    // While the next call waits for the slot, the operator presses Cancel, then the host
+    // reports the aborted command complete. The new command is posted and aborted at once.
+    actions = {Action::Never};
+    platform::PostToLoop([window] { window->cmdCancel_Click(); });
+    platform::PostToLoop([this, outstanding] { agentObject->CommandComplete(outstanding); });
+    const UnrelatedEventGuard guard;
+    EXPECT_FALSE(agentObject->InternalSendCommand(Variant("IM")));
+    EXPECT_FALSE(guard.Fired()) << "the wait ended only when an unrelated event arrived";
+    EXPECT_EQ(posts.back(), "IM");
+    ASSERT_EQ(aborts.size(), 2u);
+    EXPECT_EQ(aborts[0], outstanding);
+    EXPECT_EQ(aborts[1], agentObject->CommandID());
+    EXPECT_NE(aborts[1], outstanding);
     EXPECT_TRUE(agentObject->Cancel());
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "LoopUntil.h"
 #include "agent/AgentFixture.h"
 #include "platform/Events.h"
 #include "platform/Files.h"
@@ -149,6 +150,32 @@ TEST_F(RecordingLoopTest, ErrorExitShowsTheMessageBoxThenCompletesWithTrue) {
     EXPECT_EQ(messageBoxes[0], "FakeHost|The machine is not ready.");
     EXPECT_EQ(agentComplete, true);
     EXPECT_TRUE(agentObject->Window()->Loaded()) << "the window stays until Terminate";
+}
+
+TEST_F(RecordingLoopTest, ErrorOfTheHostsAgentCompleteTakesTheErrorExit) {
+    const struct {
+        const char* name;
+        int errors;
+        std::optional<bool> completed;
+    } cases[] = {
+        {"the first call raises", 1, true},
+        // The error exit's own call is the last one, whatever it raises.
+        {"both calls raise", 2, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetRun();
+        agentCompleteErrors = c.errors;
+        answers = {"R"};
+        ASSERT_TRUE(InitializeAgent());
+        ASSERT_TRUE(testing_support::LoopUntil([this] { return agentCompleteCalls.size() >= 2; }))
+            << "AgentComplete was not called again after its error";
+        platform::DoEvents();
+        EXPECT_EQ(messageBoxes, std::vector<std::string>{"FakeHost|The part program is closed."});
+        EXPECT_EQ(agentCompleteCalls, (std::vector<bool>{false, true}));
+        EXPECT_EQ(agentComplete, c.completed);
+        EXPECT_TRUE(agentObject->Window()->Loaded()) << "the window stays until Terminate";
+    }
 }
 
 TEST_F(RecordingLoopTest, PointCounterAdvancesFromTheInformationFile) {

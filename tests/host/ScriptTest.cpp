@@ -9,8 +9,9 @@ using host::ScriptLine;
 TEST(Script, ReadsEveryInstructionAndSkipsCommentsAndBlankLines) {
     const auto lines = host::ParseScript(
         "# comment\n\nstart 1 -2.5 3e1\nselect incremental\nanswer\nanswer  hello world \n"
-        "at 0.5 0 -1\ncancel\nhost-cancel\nterminate\nfail Probe crashed\n");
-    ASSERT_EQ(lines.size(), 9u);
+        "at 0.5 0 -1\ncancel\nhost-cancel\nterminate\nfail Probe crashed\n"
+        "host-cancel now\nterminate   now\n");
+    ASSERT_EQ(lines.size(), 11u);
     EXPECT_EQ(lines[0].kind, ScriptLine::Kind::Start);
     EXPECT_EQ(lines[0].number, 3);
     EXPECT_DOUBLE_EQ(lines[0].position.y, -2.5);
@@ -23,6 +24,12 @@ TEST(Script, ReadsEveryInstructionAndSkipsCommentsAndBlankLines) {
     EXPECT_EQ(lines[6].kind, ScriptLine::Kind::HostCancel);
     EXPECT_EQ(lines[7].kind, ScriptLine::Kind::Terminate);
     EXPECT_EQ(lines[8].text, "Probe crashed");
+    EXPECT_FALSE(lines[6].now);
+    EXPECT_FALSE(lines[7].now);
+    EXPECT_EQ(lines[9].kind, ScriptLine::Kind::HostCancel);
+    EXPECT_TRUE(lines[9].now);
+    EXPECT_EQ(lines[10].kind, ScriptLine::Kind::Terminate);
+    EXPECT_TRUE(lines[10].now);
 }
 
 TEST(Script, RejectsLinesItCannotReadNamingTheLine) {
@@ -36,6 +43,8 @@ TEST(Script, RejectsLinesItCannotReadNamingTheLine) {
         {"at 1 2 3 4\n", "line 1: 'at' needs three numbers"},
         {"select sideways\n", "line 1: 'select' takes 'absolute' or 'incremental'"},
         {"cancel now\n", "line 1: 'cancel' takes no argument"},
+        {"terminate later\n", "line 1: 'terminate' takes no argument or 'now'"},
+        {"answer\nhost-cancel now please\n", "line 2: 'host-cancel' takes no argument or 'now'"},
     };
     for (const auto& c : cases) {
         try {
@@ -87,6 +96,23 @@ TEST(ScriptedOperator, TakesEachOutcomeFromTheNextUnreadLine) {
     EXPECT_EQ(last.kind, K::Answer);
     EXPECT_EQ(last.text, "R") << "a prompt with no lines left is answered R";
     EXPECT_EQ(Decide(op, "QP").kind, K::Misfit);
+}
+
+TEST(ScriptedOperator, NowMarksTheHostsCallsInsideCommandPost) {
+    RecordingActions actions;
+    host::ScriptedOperator op(
+        host::ParseScript("host-cancel now\nhost-cancel\nterminate now\nterminate\n"), actions);
+    using K = host::Outcome::Kind;
+    const struct {
+        K kind;
+        bool now;
+    } expected[] = {
+        {K::HostCancel, true}, {K::HostCancel, false}, {K::Terminate, true}, {K::Terminate, false}};
+    for (const auto& e : expected) {
+        const auto o = Decide(op, "QP");
+        EXPECT_EQ(o.kind, e.kind);
+        EXPECT_EQ(o.now, e.now);
+    }
 }
 
 TEST(ScriptedOperator, ALineOfTheWrongKindDoesNotFit) {
