@@ -1,8 +1,5 @@
 #include "agent/AgentFixture.h"
 
-#include <cstdlib>
-#include <filesystem>
-
 #include "LoopUntil.h"
 #include "agent/ModStartup.h"
 #include "automation/AutomationError.h"
@@ -18,9 +15,7 @@ void AgentFixture::SetUp() {
     host::RegisterHostClasses({});
     machine = host::SimulatedMachine::Create();
 
-    char pattern[] = "/tmp/jantrel-agent-XXXXXX";
-    m_sFolder = ::mkdtemp(pattern);
-    informationFile = m_sFolder + "/part.ini";
+    informationFile = m_Folder / "part.ini";
 
     modMessageBox::SetPresenter(
         [this](const std::string& text, int16_t options, const std::string& title) {
@@ -34,7 +29,6 @@ void AgentFixture::TearDown() {
     // Let posted work of this test run out before the next one starts.
     platform::DoEvents();
     modMessageBox::SetPresenter(nullptr);
-    std::filesystem::remove_all(m_sFolder);
 }
 
 bool AgentFixture::InitializeAgent(const std::string& command) {

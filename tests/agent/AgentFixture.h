@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "TempFolder.h"
 #include "agent/RecordMove.h"
 #include "host/ContextObject.h"
 #include "host/SimulatedMachine.h"
@@ -78,6 +79,6 @@ class AgentFixture : public ::testing::Test, public host::ContextEvents {
 
   private:
     void Finish(int32_t id, const std::string& command);
-    std::string m_sFolder;
+    testing_support::TempFolder m_Folder;
     int32_t m_lLastId = 0;
 };

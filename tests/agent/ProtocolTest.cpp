@@ -1,6 +1,7 @@
 // The agent object and its command protocol with the host.
 #include <gtest/gtest.h>
 
+#include "ErrorOf.h"
 #include "HelpViewerStub.h"
 #include "RegistrySandbox.h"
 #include "TempFolder.h"
@@ -17,6 +18,8 @@
 
 using automation::Variant;
 using Action = AgentFixture::Action;
+
+using testing_support::ErrorOf;
 
 namespace {
 
@@ -81,12 +84,7 @@ TEST_F(ProtocolTest, NameAndMembersAreReachedByNameInAnyCase) {
     automation::PutProperty(agentObject, "cancel", true);
     EXPECT_TRUE(automation::CBool(automation::GetProperty(agentObject, "Cancel")));
     EXPECT_EQ(automation::GetProperty(agentObject, "Context").AsObject(), context);
-    try {
-        automation::GetProperty(agentObject, "NoSuchMember");
-        FAIL() << "expected error 438";
-    } catch (const automation::AutomationError& e) {
-        EXPECT_EQ(e.Number(), 438);
-    }
+    EXPECT_EQ(ErrorOf([&] { automation::GetProperty(agentObject, "NoSuchMember"); }), 438);
 }
 
 TEST_F(ProtocolTest, CompletionFromTheLoopEndsTheWaitWithTrue) {
@@ -254,22 +252,14 @@ TEST_F(ProtocolTest, AfterTerminateNothingReachesTheHost) {
 TEST_F(ProtocolTest, ErrorsOfCommandPostAndMachinePropertyReachTheCaller) {
     InitializeIdle();
     actions = {Action::Raise};
-    try {
-        agentObject->InternalSendCommand(Variant("IM"));
-        FAIL() << "expected the host's error";
-    } catch (const automation::AutomationError& e) {
-        EXPECT_EQ(e.Number(), 1001);
-        EXPECT_EQ(e.Source(), "FakeHost");
-    }
+    const automation::AutomationError e =
+        testing_support::RaisedError([&] { agentObject->InternalSendCommand(Variant("IM")); });
+    EXPECT_EQ(e.Number(), 1001);
+    EXPECT_EQ(e.Source(), "FakeHost");
     EXPECT_EQ(automation::CStr(agentObject->MachineProperty("Units")), "MM");
 
     auto fresh = agent::RecordMove::Create();  // no context object yet
-    try {
-        fresh->MachineProperty("Units");
-        FAIL() << "expected error 91";
-    } catch (const automation::AutomationError& e) {
-        EXPECT_EQ(e.Number(), 91);
-    }
+    EXPECT_EQ(ErrorOf([&] { fresh->MachineProperty("Units"); }), 91);
 }
 
 TEST_F(ProtocolTest, InitializeWithoutTheMachineLanguageObjectPostsOneMonitorEvent) {

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "LoopUntil.h"
+#include "SeparatorScope.h"
 #include "agent/AgentFixture.h"
 #include "platform/Events.h"
 #include "platform/Files.h"
@@ -179,6 +180,7 @@ TEST_F(RecordingLoopTest, ErrorOfTheHostsAgentCompleteTakesTheErrorExit) {
 }
 
 TEST_F(RecordingLoopTest, PointCounterAdvancesFromTheInformationFile) {
+    testing_support::SeparatorScope point(".");  // "7.5" and "8.5" below
     const struct {
         std::optional<std::string> stored;  // nullopt: no file
         std::string point;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
+
 #include "host/Operator.h"
 #include "host/Script.h"
 #include "host/ScriptedOperator.h"
@@ -60,7 +62,10 @@ namespace {
 struct RecordingActions : host::OperatorActions {
     std::vector<std::string> done;
     void SetStart(const host::Point3& p) override {
-        done.push_back("start " + std::to_string(p.x));
+        // The C library's number formats follow the locale; the test's own text must not.
+        char text[32];
+        const auto end = std::to_chars(text, text + sizeof text, p.x).ptr;
+        done.push_back("start " + std::string(text, end));
     }
     void SelectMove(bool absolute) override {
         done.push_back(absolute ? "absolute" : "incremental");
@@ -82,7 +87,7 @@ TEST(ScriptedOperator, TakesEachOutcomeFromTheNextUnreadLine) {
                               actions);
     using K = host::Outcome::Kind;
     EXPECT_EQ(Decide(op, "IM").kind, K::Complete);
-    EXPECT_EQ(actions.done, (std::vector<std::string>{"start 5.000000", "incremental"}));
+    EXPECT_EQ(actions.done, (std::vector<std::string>{"start 5", "incremental"}));
     const auto answer = Decide(op, "G$ @DPR@,@Next?@");
     EXPECT_EQ(answer.kind, K::Answer);
     EXPECT_EQ(answer.text, "A");
