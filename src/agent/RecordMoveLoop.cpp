@@ -8,6 +8,7 @@
 #include "automation/VariantArray.h"
 #include "platform/Text.h"
 #include "settings/IniValue.h"
+#include "strings/TextId.h"
 #include "strings/modStringRes.h"
 #include "ui/modMessageBox.h"
 #include "util/MoveText.h"
@@ -56,7 +57,8 @@ void RecordMove::MainThread() {
         // errors take the error exit too.
         PostAgentComplete(RecordPositions());
     } catch (const automation::AutomationError& e) {
-        modMessageBox::ShowMessageBox(e.Description(), 64, ErrorSource(e));
+        modMessageBox::ShowMessageBox(
+            e.Description(), modMessageBox::MessageBoxOptions::Information, ErrorSource(e));
         // The run ends here whatever the host answers: a second error must not start the
         // error exit again.
         automation::IgnoreAutomationErrors([this] { PostAgentComplete(true); });
@@ -83,7 +85,7 @@ bool RecordMove::RecordPositions() {
     bool firstPoint = true;
 
     for (;;) {
-        const std::string prompt = modStringRes::GetResString(45007);
+        const std::string prompt = modStringRes::GetResString(TextId::PositionPrompt);
         if (!InternalSendCommand(Variant("G$ @DPR@,@" + prompt + "@"))) return false;
 
         const std::string answer = automation::CStr(automation::GetProperty(m_Zedra, "S0D"));

@@ -6,6 +6,7 @@
 #include "automation/Dispatch.h"
 #include "automation/IgnoreErrors.h"
 #include "platform/Events.h"
+#include "strings/TextId.h"
 #include "strings/modStringRes.h"
 #include "util/HelpFile.h"
 
@@ -36,19 +37,19 @@ bool FormMain::Initialize(automation::ObjectRef obj, bool bMove, int32_t lLangua
     m_Agent = std::move(obj);
     m_bHelpAvailable = false;
     if (modUtilities::FindHelpFile(lLanguageID, "OV")) m_bHelpAvailable = true;
-    m_sDirections = GetResString(45001);
+    m_sDirections = GetResString(TextId::Directions);
     Load();
     if (bMove) {
-        m_sCaption = GetResString(45002);
-        m_sQuestion = GetResString(45003);
-        m_lHelpContext = 30021;
+        m_sCaption = GetResString(TextId::MoveCaption);
+        m_sQuestion = GetResString(TextId::MoveQuestion);
+        m_lHelpContext = HelpContext::Move;
     } else {
-        m_sCaption = GetResString(45004);
-        m_sQuestion = GetResString(45005);
-        m_lHelpContext = 30022;
+        m_sCaption = GetResString(TextId::SeekCaption);
+        m_sQuestion = GetResString(TextId::SeekQuestion);
+        m_lHelpContext = HelpContext::Seek;
     }
-    m_sCancelCaption = GetResString(45006);
-    m_sHelpCaption = GetResString(40008);
+    m_sCancelCaption = GetResString(TextId::AgentCancel);
+    m_sHelpCaption = GetResString(TextId::ButtonHelp);
 
     // The hidden button's click runs from the loop, once the caller has returned to it.
     platform::PostToLoop([weak = weak_from_this()] {

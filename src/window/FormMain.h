@@ -10,6 +10,12 @@
 
 namespace window {
 
+// The help file's topics of the window, one per mode.
+namespace HelpContext {
+inline constexpr int32_t Move = 30021;
+inline constexpr int32_t Seek = 30022;
+}  // namespace HelpContext
+
 // Why the window is asked to close.
 enum class UnloadMode { CloseBox, Code };
 
