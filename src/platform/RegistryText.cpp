@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringDecoder>
 #include <array>
-#include <cstdio>
+#include <charconv>
 
 #include "platform/Text.h"
 
@@ -397,6 +397,16 @@ std::optional<std::string> QuotableText(const std::string& bytes) {
 
 }  // namespace
 
+namespace {
+// The value in lower-case hex digits, zero-padded on the left to at least `width` digits.
+std::string HexDigits(uint32_t value, std::size_t width) {
+    char digits[8];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value, 16).ptr;
+    const std::size_t count = static_cast<std::size_t>(end - digits);
+    return std::string(count < width ? width - count : 0, '0') + std::string(digits, end);
+}
+}  // namespace
+
 std::string FormatValueLine(const std::string& name, const RegValueData& data) {
     std::string line = name.empty() ? "@=" : Quote(name) + "=";
     if (data.type == REG_SZ) {
@@ -406,23 +416,17 @@ std::string FormatValueLine(const std::string& name, const RegValueData& data) {
         uint32_t value = 0;
         for (int i = 3; i >= 0; --i)
             value = (value << 8) | static_cast<unsigned char>(data.bytes[i]);
-        char digits[9];
-        std::snprintf(digits, sizeof digits, "%08x", value);
-        return line + "dword:" + digits + "\n";
+        return line + "dword:" + HexDigits(value, 8) + "\n";
     }
     if (data.type == REG_BINARY) {
         line += "hex:";
     } else {
-        char type[16];
-        std::snprintf(type, sizeof type, "hex(%x):", data.type);
-        line += type;
+        line += "hex(" + HexDigits(data.type, 1) + "):";
     }
     // Long data wraps as regedit wraps it: a comma, a backslash, and two spaces on the next line.
     size_t column = line.size();
     for (size_t i = 0; i < data.bytes.size(); ++i) {
-        char byte[4];
-        std::snprintf(byte, sizeof byte, "%02x", static_cast<unsigned char>(data.bytes[i]));
-        line += byte;
+        line += HexDigits(static_cast<unsigned char>(data.bytes[i]), 2);
         column += 2;
         if (i + 1 < data.bytes.size()) {
             line += ',';
