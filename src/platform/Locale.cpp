@@ -113,9 +113,18 @@ int32_t LocaleNameToLCID(const std::string& name) {
 }
 
 int32_t GetUserDefaultLCID() {
+    // Every string lookup asks for the user's language: the last name's id is kept, so the
+    // table is searched again only when the environment names another locale.
+    static std::string lastName;
+    static int32_t lastId = 1033;
     for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
         const char* value = std::getenv(var);
-        if (value != nullptr && *value != '\0') return LocaleNameToLCID(value);
+        if (value == nullptr || *value == '\0') continue;
+        if (value != lastName) {
+            lastId = LocaleNameToLCID(value);
+            lastName = value;
+        }
+        return lastId;
     }
     return 1033;
 }
