@@ -5,18 +5,11 @@
 #   platform <- automation <- settings <- strings <- util <- ui <- window <- agent <- host
 #
 # bus/ (the D-Bus bridge) sits on automation and platform; only host/ may use it.
+# Every source file is read, whatever its extension; an include is read whether it names its
+# header in quotes or in angle brackets, with comments or ".." in it.
 set -u
-src=$1
+src=$(cd "$1" && pwd)
 status=0
-
-pattern='^[[:space:]]*#[[:space:]]*include[[:space:]]*<(Q[A-Za-z]*|Qt[A-Za-z]*/.*|unistd\.h|fcntl\.h|sys/.*|dbus/.*|pthread\.h|dlfcn\.h|signal\.h)>'
-hits=$(grep -rnE "$pattern" "$src" --include='*.h' --include='*.cpp' \
-        | grep -vE "^$src/(platform|bus)/" || true)
-if [ -n "$hits" ]; then
-  echo "Qt, POSIX or D-Bus headers outside platform/ and bus/:"
-  echo "$hits"
-  status=1
-fi
 
 # The folders each folder may include, besides itself.
 declare -A below=(
@@ -32,24 +25,69 @@ declare -A below=(
   [host]="bus agent window ui util strings settings automation platform"
 )
 
-for dir in "$src"/*/; do
-  folder=$(basename "$dir")
+# Headers that only platform/ and bus/ may include: Qt (by class name, module folder or the
+# lower-case file name), POSIX and the C library's locale, D-Bus.
+system_only='^(Q[A-Za-z0-9_]*(\.h)?|Qt[A-Za-z0-9_]*/.*|q[a-z0-9_]*\.h|unistd\.h|fcntl\.h|sys/.*|dbus/.*|pthread\.h|dlfcn\.h|signal\.h|dirent\.h|pwd\.h|grp\.h|poll\.h|termios\.h|spawn\.h|sched\.h|semaphore\.h|syslog\.h|netdb\.h|netinet/.*|arpa/.*|locale\.h|clocale|xlocale\.h|langinfo\.h)$'
+
+# Sets `resolved` to the path a header names, with "." and ".." resolved (relative to the
+# including file's folder when it begins with "." or ".."). No subshells: the check reads every
+# include of the tree.
+resolve() {
+  local header=$1 folder=$2 part
+  local -a parts=() out=()
+  if [[ $header == ./* || $header == ../* ]]; then header="${folder#"$src"/}/$header"; fi
+  IFS=/ read -r -a parts <<<"$header"
+  for part in "${parts[@]}"; do
+    case $part in
+      ""|.) ;;
+      ..) [ ${#out[@]} -gt 0 ] && unset 'out[${#out[@]}-1]' ;;
+      *) out+=("$part") ;;
+    esac
+  done
+  local IFS=/
+  resolved="${out[*]}"
+}
+
+include_pattern='^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]([^>"]*)[>"]'
+
+while IFS= read -r -d '' file; do
+  relative=${file#"$src"/}
+  folder=${relative%%/*}
+  if [ "$folder" = "$relative" ]; then continue; fi  # a file at the top, such as CMakeLists
   if [ -z "${below[$folder]+known}" ]; then
     echo "src/$folder/ has no place in the layers: add it to $(basename "$0")"
     status=1
     continue
   fi
   allowed=" $folder ${below[$folder]} "
-  while IFS= read -r hit; do
-    [ -n "$hit" ] || continue
-    included=$(sed -E 's/.*#[[:space:]]*include[[:space:]]*"([^/"]+)\/.*/\1/' <<<"${hit#*:*:}")
-    if [[ "$allowed" != *" $included "* ]]; then
-      echo "upward include: ${hit#"$src"/}"
+  number=0
+  while IFS= read -r line || [ -n "$line" ]; do
+    number=$((number + 1))
+    [[ $line == *"#"*include* ]] || continue
+    # Drop /* ... */ comments, then take the name between the quotes or the angle brackets.
+    text=$line
+    while [[ $text == *"/*"*"*/"* ]]; do
+      rest=${text#*"/*"}
+      text="${text%%"/*"*} ${rest#*"*/"}"
+    done
+    [[ $text =~ $include_pattern ]] || continue
+    header=${BASH_REMATCH[1]}
+    if [[ $folder != platform && $folder != bus && $header =~ $system_only ]]; then
+      echo "Qt, POSIX or D-Bus header outside platform/ and bus/: $relative:$number:$line"
+      status=1
+      continue
+    fi
+    resolve "$header" "${file%/*}"
+    included=${resolved%%/*}
+    if [ "$included" != "$resolved" ] && [ -n "${below[$included]+known}" ] &&
+       [[ "$allowed" != *" $included "* ]]; then
+      echo "upward include: $relative:$number:$line"
       status=1
     fi
-  done < <(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^/"]+/' "$dir" \
-             --include='*.h' --include='*.cpp' || true)
-done
+  done <"$file"
+done < <(find "$src" -type f \( -name '*.h' -o -name '*.hh' -o -name '*.hpp' -o -name '*.hxx' \
+           -o -name '*.cpp' -o -name '*.cc' -o -name '*.cxx' -o -name '*.inc' -o -name '*.ipp' \
+           -o -name '*.tpp' \) -print0 | sort -z)
 
 [ $status = 0 ] && echo "layers are kept"
 exit $status
