@@ -1,11 +1,11 @@
 #include "platform/Locale.h"
-#include "platform/LocaleForTesting.h"
 
 #include <QLocale>
 #include <cstdlib>
 #include <string_view>
 #include <utility>
 
+#include "platform/LocaleForTesting.h"
 #include "platform/LocaleIds.h"
 #include "platform/Text.h"
 
@@ -84,12 +84,20 @@ int32_t LocaleNameToLCID(const std::string& name) {
     const auto at = full.find('@');
     const std::string_view modifier =
         at == std::string_view::npos ? std::string_view() : full.substr(at + 1);
-    const auto underscore = base.find('_');
-    std::string language(base.substr(0, underscore));
-    const std::string country(underscore == std::string_view::npos ? std::string_view()
-                                                                   : base.substr(underscore + 1));
-    if (EqualsIgnoreCase(language, "no")) language = "nb";  // the older name of Bokmål
+    // "de_DE", or "de-DE" as the locale ids themselves write it.
+    const auto separator = base.find_first_of("_-");
+    std::string language(base.substr(0, separator));
+    std::string country(separator == std::string_view::npos ? std::string_view()
+                                                            : base.substr(separator + 1));
+    // Older language codes that locale names still use.
+    static constexpr std::pair<std::string_view, std::string_view> renamed[] = {
+        {"no", "nb"}, {"iw", "he"}, {"in", "id"}, {"ji", "yi"}, {"tl", "fil"}};
+    for (const auto& [old, current] : renamed) {
+        if (EqualsIgnoreCase(language, old)) language = current;
+    }
     if (language.empty()) return 1033;
+    // Serbian without its country is Serbian of Serbia, in the script that the modifier names.
+    if (country.empty() && EqualsIgnoreCase(language, "sr")) country = "RS";
 
     if (!country.empty()) {
         if (const auto script = ScriptOfModifier(modifier); !script.empty()) {

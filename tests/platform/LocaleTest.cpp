@@ -75,6 +75,13 @@ TEST(Locale, PosixNamesMapToTheWindowsLocaleIds) {
         {"be_BY@latin", 0x0423},
         {"de_DE@euro", 1031},
         {"az_AZ", 0x042C},
+        {"sr", 0x281A},
+        {"sr@latin", 0x241A},
+        {"sr@cyrillic", 0x281A},
+        {"de-DE", 1031},
+        {"iw_IL.UTF-8", 0x040D},
+        {"in_ID", 0x0421},
+        {"tl_PH.UTF-8", 0x0464},
         // The names and languages that the program has always known.
         {"zh_CN", 2052},
         {"zh_TW", 1028},
