@@ -43,6 +43,15 @@ std::string CutUtf8(const std::string& text, std::size_t maxBytes) {
     return text.substr(0, Utf8PrefixLength(text, maxBytes));
 }
 
+std::size_t Utf16Length(std::string_view text) {
+    std::size_t units = 0;
+    for (const char c : text) {
+        if (IsUtf8ContinuationByte(c)) continue;
+        units += static_cast<unsigned char>(c) >= 0xF0 ? 2 : 1;
+    }
+    return units;
+}
+
 std::string ToUpper(std::string_view text) {
     std::string upper(text);
     std::transform(upper.begin(), upper.end(), upper.begin(), AsciiUpper);

@@ -40,4 +40,8 @@ inline bool IsUtf8ContinuationByte(char c) {
 std::size_t Utf8PrefixLength(std::string_view text, std::size_t maxBytes);
 std::string CutUtf8(const std::string& text, std::size_t maxBytes);
 
+// The length of UTF-8 text in automation characters (UTF-16 code units), the unit of text
+// lengths and positions: a character outside the basic plane (four UTF-8 bytes) counts two.
+std::size_t Utf16Length(std::string_view text);
+
 }  // namespace platform

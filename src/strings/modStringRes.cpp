@@ -9,9 +9,9 @@
 #include "platform/Files.h"
 #include "platform/LanguageCode.h"
 #include "platform/ResourceLibrary.h"
+#include "platform/Text.h"
 #include "settings/RegEntry.h"
 #include "strings/ReplaceAll.h"
-#include "strings/Utf16Length.h"
 
 namespace modStringRes {
 
@@ -84,7 +84,7 @@ std::string GetCaptionText(const std::string& sToken) {
     if (!sToken.empty() && sToken[0] == '@') {
         return GetResString(automation::CLng(automation::Variant(sToken.substr(1))));
     }
-    if (Utf16Length(sToken) == 1) return sToken;
+    if (platform::Utf16Length(sToken) == 1) return sToken;
     return "[" + sToken + "]";
 }
 
