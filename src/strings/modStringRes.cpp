@@ -109,8 +109,7 @@ std::string ReplaceArgs(const std::string& sText, const automation::VariantArray
         automation::IgnoreAutomationErrors([&] {
             const automation::Variant& value = vArgs.At(i);
             if (value.IsMissing()) return;
-            text =
-                ReplaceText(text, (i < 0 ? "%-" : "%") + Digits(i) + "%", automation::CStr(value));
+            text = ReplaceText(text, "%" + std::to_string(i) + "%", automation::CStr(value));
         });
     }
     return text;
