@@ -8,6 +8,8 @@
 # Every source file is read, whatever its extension; an include is read whether it names its
 # header in quotes or in angle brackets, with comments or ".." in it.
 set -u
+# Letter ranges in the patterns below are ASCII ranges, whatever the caller's locale.
+export LC_ALL=C
 src=$(cd "$1" && pwd)
 status=0
 
