@@ -83,8 +83,12 @@ for dir in "$cases"/*/; do
   fi
   input=/dev/null
   [ -f "$dir/stdin" ] && input="$dir/stdin"
-  ( cd "$run" && env "${envs[@]}" "$host" "${args[@]}" >"$run/out" 2>"$run/err" <"$input" )
+  # A session that hangs is ended after a minute and shows as status 124, so that one case
+  # cannot stall the rest.
+  ( cd "$run" && timeout 60 env "${envs[@]}" "$host" "${args[@]}" >"$run/out" 2>"$run/err" \
+      <"$input" )
   status=$?
+  [ "$status" = 124 ] && echo "$name: the session did not end within 60 seconds"
   ok=1
   if [ "$status" != "$(cat "$dir/expected.status")" ]; then
     echo "$name: exit status $status, expected $(cat "$dir/expected.status")"; ok=0
