@@ -6,13 +6,34 @@
 // Whole-file reads and atomic writes.
 namespace platform {
 
-// The file's bytes; std::nullopt when it does not exist or cannot be read.
+// The file's bytes; std::nullopt when it does not exist or cannot be read. Reads anything that
+// can be opened, a pipe included (scripts given as <(...)).
 std::optional<std::string> ReadWholeFile(const std::string& path);
 
-// Writes the file through a temporary file in the same folder, flushed and then renamed over
-// the target: a crash leaves the old file or the new one, never a truncated one. The folder
-// must exist. False when the file cannot be written.
-bool WriteFileAtomically(const std::string& path, const std::string& content);
+// Why a file of data (a store, an information file) could not be read.
+enum class ReadFailure { None, Missing, NotRegular, Unreadable };
+
+// The bytes of a regular file, read without blocking on the way in: a FIFO, a device or a
+// folder given in its place is refused (NotRegular) instead of waiting for a writer. On
+// failure *failure (may be null) tells why and *problem (may be null) says it in words.
+std::optional<std::string> ReadRegularFile(const std::string& path, ReadFailure* failure = nullptr,
+                                           std::string* problem = nullptr);
+
+// The path with every symbolic link of its last component followed, relative links read
+// against the folder of the link; the path itself when it is not a link. A dangling link gives
+// the path that it names. Writers of one file through different links agree on this path.
+std::string ResolveLinks(const std::string& path);
+
+// Writes the file through a temporary file in the folder of its resolved path (a link stays a
+// link to the new contents): every write, the sync of the data and the close are checked, and
+// only a complete file is renamed over the target, whose permissions it keeps; the folder is
+// synced after the rename. A crash leaves the old file or the new one, never a part of one.
+// On failure the temporary file is removed, the target is untouched, and *problem (may be null)
+// says what went wrong ("No space left on device"). The folder must exist; a target that is not
+// a regular file is refused. Temporary files that a killed writer left beside the target are
+// removed on the way.
+bool WriteFileAtomically(const std::string& path, const std::string& content,
+                         std::string* problem = nullptr);
 
 // The current working folder.
 std::string CurrentFolder();
