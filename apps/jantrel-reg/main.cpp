@@ -1,13 +1,16 @@
 // jantrel-reg: reads and changes the registry store ($JANTREL_REGISTRY, else
 // ~/.config/hollerstam/registry.reg) from the command line.
 #include <iostream>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Files.h"
 #include "platform/RegKey.h"
 #include "platform/RegistryStore.h"
 #include "platform/RegistryText.h"
+#include "platform/Text.h"
 
 namespace {
 
@@ -27,13 +30,18 @@ int Fail(const std::string& message) {
     return kFailed;
 }
 
-// The store has already said on standard error what is wrong with its file, with the line.
+// What the store said was wrong with its file or its lock ("path:line: message",
+// "path cannot be written: No space left on device"), or else `otherwise`.
+std::string StoreProblem(const std::string& otherwise) {
+    const std::string problem = platform::RegistryProblem();
+    return problem.empty() ? platform::RegistryFilePath() + otherwise : problem;
+}
+
 int StoreFailure(platform::StoreStatus status) {
     if (status == platform::StoreStatus::Unparsable) {
-        return Fail("nothing was read or changed: " + platform::RegistryFilePath() +
-                    " cannot be read");
+        return Fail("nothing was read or changed: " + StoreProblem(" cannot be read"));
     }
-    return Fail("nothing was changed: " + platform::RegistryFilePath() + " cannot be written");
+    return Fail("nothing was changed: " + StoreProblem(" cannot be written"));
 }
 
 // A failed registry call: the store has said on standard error what is wrong with its file.
@@ -64,6 +72,14 @@ KeyPath ParseKeyPath(const std::string& key) {
     const auto slash = key.find('\\');
     return {platform::HiveKey(key.substr(0, slash)),
             slash == std::string::npos ? std::string() : key.substr(slash + 1)};
+}
+
+// Key paths, value names and texts are UTF-8; the message for the first argument that is not.
+std::optional<std::string> NotUtf8(const std::vector<std::pair<std::string, std::string>>& args) {
+    for (const auto& [what, text] : args) {
+        if (!platform::IsValidUtf8(text)) return what + " is not UTF-8 text";
+    }
+    return std::nullopt;
 }
 
 std::string ValueName(const std::string& name) {
@@ -101,11 +117,15 @@ int Export(const std::vector<std::string>& args) {
         std::cout << text;
         return 0;
     }
-    if (!platform::WriteFileAtomically(args[1], text)) return Fail(args[1] + ": cannot be written");
+    if (std::string problem; !platform::WriteFileAtomically(args[1], text, &problem)) {
+        return Fail(args[1] + " cannot be written: " + problem);
+    }
     return 0;
 }
 
 int Get(const std::string& key, const std::string& name) {
+    if (const auto bad = NotUtf8({{"the key path", key}, {"the value name", name}}))
+        return Fail(*bad);
     const KeyPath path = ParseKeyPath(key);
     if (path.hive == 0) return Fail("not a key path: " + key);
     int32_t status = platform::ERROR_SUCCESS;
@@ -129,6 +149,10 @@ int Get(const std::string& key, const std::string& name) {
 }
 
 int Set(const std::string& key, const std::string& name, const std::string& text) {
+    if (const auto bad =
+            NotUtf8({{"the key path", key}, {"the value name", name}, {"the text", text}})) {
+        return Fail(*bad);
+    }
     const KeyPath path = ParseKeyPath(key);
     if (path.hive == 0) return Fail("not a key path: " + key);
     for (const auto& level : KeyLevels(key)) {
@@ -145,6 +169,8 @@ int Set(const std::string& key, const std::string& name, const std::string& text
 }
 
 int Delete(const std::string& key, const std::string& name) {
+    if (const auto bad = NotUtf8({{"the key path", key}, {"the value name", name}}))
+        return Fail(*bad);
     const KeyPath path = ParseKeyPath(key);
     if (path.hive == 0) return Fail("not a key path: " + key);
     int32_t status = platform::ERROR_SUCCESS;

@@ -6,15 +6,13 @@
 
 #include "platform/RegistryForTesting.h"
 #include "platform/RegistryStore.h"
+#include "platform/Text.h"
 
 namespace platform {
 
 namespace {
 
 constexpr size_t kMaxKeyNameLength = 255;
-// Keys nest at most this deep below their hive, as in the Windows registry; it also ends a copy
-// of a key into its own subtree.
-constexpr size_t kMaxKeyDepth = 512;
 
 using KeyPath = std::vector<std::string>;
 
@@ -52,8 +50,14 @@ std::optional<KeyPath> PathOf(RegKeyHandle hKey) {
     return std::nullopt;
 }
 
+// Names and texts are UTF-8: anything else could not be written to the store's file as text
+// and read back the same.
+bool IsName(const std::string& name) {
+    return IsValidUtf8(name);
+}
+
 // The levels of a subkey path; std::nullopt for an empty level (two "\" in a row). One
-// trailing "\" is allowed.
+// trailing "\" is allowed. The caller has checked that the path is UTF-8.
 std::optional<KeyPath> SplitSubKey(const std::string& subKey) {
     if (subKey.empty()) return KeyPath{};
     KeyPath levels = SplitKeyPath(subKey);
@@ -139,6 +143,7 @@ namespace regkeys {
 
 int32_t OpenKey(RegKeyHandle parent, const std::string& subKey, RegKeyHandle& opened) {
     opened = 0;
+    if (!IsName(subKey)) return ERROR_INVALID_PARAMETER;
     const auto levels = SplitSubKey(subKey);
     if (!levels) return ERROR_FILE_NOT_FOUND;
     KeyPath path = PathOf(parent).value_or(KeyPath{});
@@ -159,6 +164,7 @@ int32_t CreateKey(RegKeyHandle parent, const std::string& subKey, RegKeyHandle& 
                   bool& created) {
     opened = 0;
     created = false;
+    if (!IsName(subKey)) return ERROR_INVALID_PARAMETER;
     const auto levels = SplitSubKey(subKey);
     if (!levels) return ERROR_INVALID_PARAMETER;
     for (const auto& level : *levels) {
@@ -178,7 +184,7 @@ int32_t CreateKey(RegKeyHandle parent, const std::string& subKey, RegKeyHandle& 
                 added = true;
             }
             path.push_back(node->name);
-            if (path.size() - 1 > kMaxKeyDepth) return ERROR_INVALID_PARAMETER;
+            if (path.size() - 1 > kMaxRegKeyDepth) return ERROR_INVALID_PARAMETER;
         }
         changed = added;
         return ERROR_SUCCESS;
@@ -195,6 +201,7 @@ int32_t CloseKey(RegKeyHandle key) {
 }
 
 int32_t QueryValue(RegKeyHandle key, const std::string& name, RegValue& value) {
+    if (!IsName(name)) return ERROR_INVALID_PARAMETER;
     return ReadKey(key, [&](const RegKeyNode& node) {
         const auto it = node.values.find(FoldRegName(name));
         if (it == node.values.end()) return ERROR_FILE_NOT_FOUND;
@@ -204,7 +211,8 @@ int32_t QueryValue(RegKeyHandle key, const std::string& name, RegValue& value) {
 }
 
 int32_t SetValue(RegKeyHandle key, const std::string& name, uint32_t type, std::string_view data) {
-    if (!IsStorableName(name)) return ERROR_INVALID_PARAMETER;
+    if (!IsStorableName(name) || !IsName(name)) return ERROR_INVALID_PARAMETER;
+    if (IsTextType(type) && !IsValidUtf8(data)) return ERROR_INVALID_PARAMETER;
     const RegValueData value{type, IsTextType(type) ? Utf8ToUtf16Bytes(data) : std::string(data)};
     return ChangeKey(key, [&](RegKeyNode& node, bool& changed) {
         const std::string folded = FoldRegName(name);
@@ -221,6 +229,7 @@ int32_t SetValue(RegKeyHandle key, const std::string& name, uint32_t type, std::
 }
 
 int32_t DeleteValue(RegKeyHandle key, const std::string& name) {
+    if (!IsName(name)) return ERROR_INVALID_PARAMETER;
     return ChangeKey(key, [&](RegKeyNode& node, bool& changed) {
         if (node.values.erase(FoldRegName(name)) == 0) return ERROR_FILE_NOT_FOUND;
         changed = true;
@@ -229,6 +238,7 @@ int32_t DeleteValue(RegKeyHandle key, const std::string& name) {
 }
 
 int32_t DeleteKey(RegKeyHandle key, const std::string& subKey) {
+    if (!IsName(subKey)) return ERROR_INVALID_PARAMETER;
     const auto levels = SplitSubKey(subKey);
     if (!levels || levels->empty()) return ERROR_INVALID_PARAMETER;
     return ChangeKey(key, [&](RegKeyNode& node, bool& changed) {

@@ -1,19 +1,19 @@
 #include "platform/RegistryStore.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <QDir>
 #include <QFileInfo>
 #include <QString>
-#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
 
+#include "platform/FileLock.h"
 #include "platform/Files.h"
+#include "platform/RegistryForTesting.h"
+#include "platform/Text.h"
 
 namespace platform {
 
@@ -32,32 +32,21 @@ void Report(const std::string& problem) {
     }
 }
 
-// Holds an exclusive advisory lock on the store's lock file for its lifetime. The lock is on a
-// file of its own because each write replaces the store's file by a rename.
-class StoreLock {
-  public:
-    explicit StoreLock(const std::string& path) {
-        m_fd = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-        if (m_fd < 0) return;
-        int rc;
-        do {
-            rc = ::flock(m_fd, LOCK_EX);
-        } while (rc != 0 && errno == EINTR);
-        if (rc != 0) {
-            ::close(m_fd);
-            m_fd = -1;
-        }
-    }
-    ~StoreLock() {
-        if (m_fd >= 0) ::close(m_fd);  // closing releases the lock
-    }
-    StoreLock(const StoreLock&) = delete;
-    StoreLock& operator=(const StoreLock&) = delete;
-    bool Held() const { return m_fd >= 0; }
+constexpr std::chrono::milliseconds kDefaultLockWait{10000};
 
-  private:
-    int m_fd = -1;
-};
+std::chrono::milliseconds& LockWait() {
+    static std::chrono::milliseconds wait = kDefaultLockWait;
+    return wait;
+}
+
+// A change that was not made: reported as a problem of the store, with what it means.
+void ReportUnchanged(const std::string& problem) {
+    LastProblem() = problem;
+    static std::set<std::string> reported;
+    if (reported.insert(problem).second) {
+        std::fprintf(stderr, "registry store: %s; nothing was changed\n", problem.c_str());
+    }
+}
 
 // What tells one version of the store's file from another: each write renames a new file
 // into place, and an edit in place changes the modification time.
@@ -116,9 +105,16 @@ StoreStatus LoadFrom(const std::string& path, std::shared_ptr<const RegTree>& tr
         tree = cache.tree;
         return StoreStatus::Ok;
     }
-    const auto bytes = ReadWholeFile(path);
+    ReadFailure failure = ReadFailure::None;
+    std::string problem;
+    const auto bytes = ReadRegularFile(path, &failure, &problem);
+    if (!bytes && failure == ReadFailure::Missing) {
+        static const auto empty = std::make_shared<const RegTree>();
+        tree = empty;  // removed since it was looked at
+        return StoreStatus::Ok;
+    }
     if (!bytes) {
-        Report(path + ": the file cannot be read");
+        Report(path + ": the file cannot be read: " + problem);
         return StoreStatus::Unparsable;
     }
     const RegParseResult parsed = ParseRegText(*bytes);
@@ -133,23 +129,91 @@ StoreStatus LoadFrom(const std::string& path, std::shared_ptr<const RegTree>& tr
     return StoreStatus::Ok;
 }
 
-void ExportKey(const RegKeyNode& key, const std::string& path, bool writeSection,
+// Writes the sections of a key and of every key below it, in enumeration order, walking the
+// tree with a stack of its own. `depth` is the key's number of levels below its hive.
+void ExportKey(const RegKeyNode& key, const std::string& path, size_t depth, bool writeSection,
                std::string& out) {
-    if (writeSection) {
-        out += FormatSectionHeader(path);
-        for (const auto& [folded, value] : key.values)
-            out += FormatValueLine(value.name, value.data);
-        out += "\n";
-    }
-    for (const auto& [folded, subkey] : key.subkeys) {
-        ExportKey(subkey, path + "\\" + subkey.name, true, out);
+    struct Pending {
+        const RegKeyNode* key;
+        std::string path;
+        size_t depth;
+        bool writeSection;
+    };
+    std::vector<Pending> pending;
+    pending.push_back({&key, path, depth, writeSection});
+    while (!pending.empty()) {
+        Pending current = std::move(pending.back());
+        pending.pop_back();
+        if (current.writeSection) {
+            out += FormatSectionHeader(current.path);
+            for (const auto& [folded, value] : current.key->values)
+                out += FormatValueLine(value.name, value.data);
+            out += "\n";
+        }
+        if (current.depth >= kMaxRegKeyDepth) continue;
+        // Pushed last to first, so that they come off the stack in order.
+        const auto& subkeys = current.key->subkeys;
+        for (auto it = subkeys.rbegin(); it != subkeys.rend(); ++it) {
+            pending.push_back(
+                {&it->second, current.path + "\\" + it->second.name, current.depth + 1, true});
+        }
     }
 }
 
 }  // namespace
 
 std::string FoldRegName(const std::string& name) {
-    return QString::fromStdString(name).toUpper().toStdString();
+    // Through the own converters: Qt's would take a leading U+FEFF for a byte-order mark.
+    const std::u16string units = Utf8ToUtf16(name);
+    const QString upper =
+        QString(reinterpret_cast<const QChar*>(units.data()), qsizetype(units.size())).toUpper();
+    return Utf16ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(upper.utf16()),
+                                           std::size_t(upper.size())));
+}
+
+RegKeyNode::RegKeyNode(const RegKeyNode& other) : name(other.name), values(other.values) {
+    std::vector<std::pair<const RegKeyNode*, RegKeyNode*>> pending{{&other, this}};
+    while (!pending.empty()) {
+        const auto [from, to] = pending.back();
+        pending.pop_back();
+        for (const auto& [folded, child] : from->subkeys) {
+            RegKeyNode& copy =
+                to->subkeys.emplace_hint(to->subkeys.end(), folded, child.name)->second;
+            copy.values = child.values;
+            pending.emplace_back(&child, &copy);
+        }
+    }
+}
+
+RegKeyNode& RegKeyNode::operator=(const RegKeyNode& other) {
+    if (this != &other) *this = RegKeyNode(other);
+    return *this;
+}
+
+RegKeyNode& RegKeyNode::operator=(RegKeyNode&& other) noexcept {
+    if (this == &other) return *this;
+    // The old subkeys go through the destructor's walk.
+    RegKeyNode old(std::move(*this));
+    name = std::move(other.name);
+    values = std::move(other.values);
+    subkeys = std::move(other.subkeys);
+    return *this;
+}
+
+RegKeyNode::~RegKeyNode() {
+    // Detaches every level's subkeys before their map is destroyed, so that each key is
+    // destroyed without subkeys and no destructor runs inside another.
+    if (subkeys.empty()) return;
+    std::vector<std::map<std::string, RegKeyNode>> pending;
+    pending.emplace_back().swap(subkeys);
+    while (!pending.empty()) {
+        std::map<std::string, RegKeyNode> level;
+        level.swap(pending.back());
+        pending.pop_back();
+        for (auto& [folded, child] : level) {
+            if (!child.subkeys.empty()) pending.emplace_back().swap(child.subkeys);
+        }
+    }
 }
 
 RegKeyNode* RegKeyNode::Find(const std::string& subkeyName) {
@@ -193,7 +257,7 @@ void RegTree::Apply(const RegText& text) {
             const std::string last = path.back();
             path.pop_back();
             if (path.empty()) {
-                if (RegKeyNode* hive = root.Find(last)) *hive = RegKeyNode{hive->name, {}, {}};
+                if (RegKeyNode* hive = root.Find(last)) *hive = RegKeyNode(hive->name);
             } else if (RegKeyNode* parent = Find(path)) {
                 parent->subkeys.erase(FoldRegName(last));
             }
@@ -216,7 +280,7 @@ std::string RegTree::Export(const std::vector<std::string>& path) const {
     std::string out = RegFileHeader();
     if (path.empty()) {
         for (const auto& [folded, hive] : root.subkeys) {
-            ExportKey(hive, hive.name, !hive.values.empty(), out);
+            ExportKey(hive, hive.name, 0, !hive.values.empty(), out);
         }
         return out;
     }
@@ -227,7 +291,7 @@ std::string RegTree::Export(const std::vector<std::string>& path) const {
         if (key == nullptr) return out;
         full += (full.empty() ? "" : "\\") + key->name;
     }
-    ExportKey(*key, full, true, out);
+    ExportKey(*key, full, path.size() - 1, true, out);
     return out;
 }
 
@@ -256,12 +320,15 @@ StoreStatus ChangeRegistry(const std::function<bool(RegTree&)>& change) {
     const std::string path = RegistryFilePath();
     const QString folder = QFileInfo(QString::fromStdString(path)).absolutePath();
     if (!QDir().mkpath(folder)) {
-        Report(path + ": the folder cannot be created");
+        ReportUnchanged(folder.toStdString() + ": the folder cannot be created");
         return StoreStatus::WriteFailed;
     }
-    StoreLock lock(path);
-    if (!lock.Held()) {
-        Report(path + ": the lock file cannot be opened");
+    // The lock sits beside the file that the links lead to: writers through a link and through
+    // the file's own path take the same lock.
+    const std::string lockPath = ResolveLinks(path) + ".lock";
+    FileLock lock;
+    if (std::string problem; !lock.Lock(lockPath, LockWait(), &problem)) {
+        ReportUnchanged(lockPath + ": " + problem);
         return StoreStatus::WriteFailed;
     }
     std::shared_ptr<const RegTree> current;
@@ -270,12 +337,16 @@ StoreStatus ChangeRegistry(const std::function<bool(RegTree&)>& change) {
     }
     auto tree = std::make_shared<RegTree>(*current);
     if (!change(*tree)) return StoreStatus::Ok;
-    if (!WriteFileAtomically(path, tree->Export({}))) {
-        Report(path + ": the file cannot be written");
+    if (std::string problem; !WriteFileAtomically(path, tree->Export({}), &problem)) {
+        ReportUnchanged(path + " cannot be written: " + problem);
         return StoreStatus::WriteFailed;
     }
     Remember(path, std::move(tree));
     return StoreStatus::Ok;
+}
+
+void SetRegistryLockWaitForTesting(std::optional<std::chrono::milliseconds> wait) {
+    LockWait() = wait.value_or(kDefaultLockWait);
 }
 
 }  // namespace platform

@@ -21,10 +21,20 @@ struct RegNamedValue {
     RegValueData data;
 };
 
+// A key and everything below it. Copying and destroying walk the tree with a stack of their
+// own, never by recursion, so that no depth of keys can overflow the call stack.
 struct RegKeyNode {
     std::string name;  // as written
     std::map<std::string, RegNamedValue> values;
     std::map<std::string, RegKeyNode> subkeys;
+
+    RegKeyNode() = default;
+    explicit RegKeyNode(std::string keyName) : name(std::move(keyName)) {}
+    RegKeyNode(const RegKeyNode& other);
+    RegKeyNode(RegKeyNode&& other) noexcept = default;
+    RegKeyNode& operator=(const RegKeyNode& other);
+    RegKeyNode& operator=(RegKeyNode&& other) noexcept;
+    ~RegKeyNode();
 
     RegKeyNode* Find(const std::string& subkeyName);
     const RegKeyNode* Find(const std::string& subkeyName) const;
@@ -41,7 +51,9 @@ struct RegTree {
     // Applies a parsed .reg text as regedit imports it: keys and values are added or replaced,
     // [-key] removes a key tree, "name"=- removes a value.
     void Apply(const RegText& text);
-    // The .reg text of the tree below a key (the whole registry for an empty path).
+    // The .reg text of the tree below a key (the whole registry for an empty path). Keys more
+    // than kMaxRegKeyDepth levels below their hive, which no reader would take back, are left
+    // out; the store never holds any.
     std::string Export(const std::vector<std::string>& path) const;
 };
 
@@ -52,7 +64,9 @@ enum class StoreStatus { Ok, Unparsable, WriteFailed };
 // (~/.config when XDG_CONFIG_HOME is unset).
 std::string RegistryFilePath();
 
-// The last problem with the store's file, as "path:line: message"; empty when none.
+// The last problem with the store's file, as "path:line: message" for a file that cannot be
+// read and "path cannot be written: reason" or "path.lock: reason" for a change that could not
+// be made; empty when none.
 std::string RegistryProblem();
 
 // Reads the current file; a missing file is an empty registry. An unparsable file is reported
@@ -61,7 +75,9 @@ std::string RegistryProblem();
 // so every read sees the current contents without parsing them each time.
 StoreStatus LoadRegistry(std::shared_ptr<const RegTree>& tree);
 
-// Changes the store: under an exclusive lock on the file's lock file, reads the current file,
+// Changes the store: under an exclusive lock on the lock file beside the store's resolved path
+// (links followed, so that every writer of one file takes one lock; a holder that keeps it
+// longer than 10 s makes the change fail), reads the current file,
 // lets change() edit it, and writes it back atomically when change() returns true. Nothing
 // is written when the file cannot be parsed.
 StoreStatus ChangeRegistry(const std::function<bool(RegTree&)>& change);

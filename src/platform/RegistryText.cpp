@@ -1,7 +1,6 @@
 #include "platform/RegistryText.h"
 
-#include <QString>
-#include <QStringDecoder>
+#include <algorithm>
 #include <array>
 #include <charconv>
 
@@ -34,20 +33,10 @@ std::optional<std::string> DecodeFile(std::string_view bytes, RegTextError& erro
         return Utf16BytesToUtf8(bytes);
     }
     if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    int line = 1;
-    size_t start = 0;
-    while (start <= bytes.size()) {
-        auto end = bytes.find('\n', start);
-        if (end == std::string_view::npos) end = bytes.size();
-        const auto piece = bytes.substr(start, end - start);
-        (void)QString(decoder.decode(QByteArrayView(piece.data(), qsizetype(piece.size()))));
-        if (decoder.hasError()) {
-            error = {line, "text that is neither UTF-8 nor UTF-16"};
-            return std::nullopt;
-        }
-        ++line;
-        start = end + 1;
+    if (const auto bad = Utf8ErrorOffset(bytes); bad != std::string_view::npos) {
+        const auto line = 1 + std::count(bytes.begin(), bytes.begin() + std::ptrdiff_t(bad), '\n');
+        error = {static_cast<int>(line), "text that is neither UTF-8 nor UTF-16"};
+        return std::nullopt;
     }
     return std::string(bytes);
 }
@@ -202,6 +191,7 @@ std::vector<LogicalLine> LogicalLines(const std::string& text) {
     int number = 0;
     size_t start = 0;
     bool continuing = false;
+    bool hexValue = false;  // decided once, on the first line of a logical line
     while (start < text.size()) {
         auto end = text.find('\n', start);
         if (end == std::string::npos) end = text.size();
@@ -213,9 +203,10 @@ std::vector<LogicalLine> LogicalLines(const std::string& text) {
             lines.back().text += line;
         } else {
             lines.push_back({number, std::string(line)});
+            hexValue = line.ends_with('\\') && IsHexValueLine(line);
         }
         std::string& current = lines.back().text;
-        continuing = !current.empty() && current.back() == '\\' && IsHexValueLine(current);
+        continuing = hexValue && !current.empty() && current.back() == '\\';
         if (continuing) current.pop_back();
     }
     return lines;
@@ -244,12 +235,12 @@ std::string CanonicalHiveName(std::string_view name) {
 }
 
 std::string Utf8ToUtf16Bytes(std::string_view utf8) {
-    const QString text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+    const std::u16string units = Utf8ToUtf16(utf8);
     std::string bytes;
-    bytes.reserve(size_t(text.size()) * 2);
-    for (const QChar c : text) {
-        bytes += static_cast<char>(c.unicode() & 0xFF);
-        bytes += static_cast<char>(c.unicode() >> 8);
+    bytes.reserve(units.size() * 2);
+    for (const char16_t unit : units) {
+        bytes += static_cast<char>(unit & 0xFF);
+        bytes += static_cast<char>(unit >> 8);
     }
     return bytes;
 }
@@ -260,7 +251,7 @@ std::string Utf16BytesToUtf8(std::string_view utf16) {
         units[i] = static_cast<char16_t>(static_cast<unsigned char>(utf16[2 * i]) |
                                          (static_cast<unsigned char>(utf16[2 * i + 1]) << 8));
     }
-    return QString::fromUtf16(units.data(), qsizetype(units.size())).toStdString();
+    return Utf16ToUtf8(units);
 }
 
 RegParseResult ParseRegText(std::string_view bytes) {
@@ -297,6 +288,13 @@ RegParseResult ParseRegText(std::string_view bytes) {
             if (path.starts_with('-')) {
                 section.deleteKey = true;
                 path.remove_prefix(1);
+            }
+            // Counted before the path is split, so that a huge line of brackets and backslashes
+            // is refused without making a level of each.
+            if (static_cast<std::size_t>(std::count(path.begin(), path.end(), '\\')) >
+                kMaxRegKeyDepth) {
+                return fail("a key path deeper than " + std::to_string(kMaxRegKeyDepth) +
+                            " levels below its hive");
             }
             std::string full;
             for (const auto& segment : SplitKeyPath(path)) {

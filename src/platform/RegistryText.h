@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -17,6 +18,10 @@ inline constexpr uint32_t REG_EXPAND_SZ = 2;
 inline constexpr uint32_t REG_BINARY = 3;
 inline constexpr uint32_t REG_DWORD = 4;
 inline constexpr uint32_t REG_MULTI_SZ = 7;
+
+// Keys nest at most this deep below their hive, as in the Windows registry: creating a key
+// deeper fails, and a .reg text with a deeper key is refused.
+inline constexpr std::size_t kMaxRegKeyDepth = 512;
 
 // True for the types whose data are text (UTF-16LE in the store).
 bool IsTextType(uint32_t type);
@@ -52,7 +57,8 @@ struct RegTextError {
 };
 
 // Reads a .reg file's bytes: UTF-16LE with a byte-order mark, or UTF-8 (with or without a
-// mark); "Windows Registry Editor Version 5.00" or "REGEDIT4". Hive names are given in full
+// mark); "Windows Registry Editor Version 5.00" or "REGEDIT4". UTF-8 text must be well-formed
+// and key paths at most kMaxRegKeyDepth levels below their hive. Hive names are given in full
 // form in the result (HKLM becomes HKEY_LOCAL_MACHINE).
 struct RegParseResult {
     std::optional<RegText> text;
@@ -64,7 +70,8 @@ RegParseResult ParseRegText(std::string_view bytes);
 std::string CanonicalHiveName(std::string_view name);
 
 // Text conversions between the UTF-8 of this platform's ANSI functions and the UTF-16LE that
-// the store keeps for text values.
+// the store keeps for text values, character for character (no byte-order mark handling);
+// unpaired surrogates in stored UTF-16 come out as U+FFFD.
 std::string Utf8ToUtf16Bytes(std::string_view utf8);
 std::string Utf16BytesToUtf8(std::string_view utf16);
 

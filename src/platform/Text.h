@@ -44,4 +44,18 @@ std::string CutUtf8(const std::string& text, std::size_t maxBytes);
 // lengths and positions: a character outside the basic plane (four UTF-8 bytes) counts two.
 std::size_t Utf16Length(std::string_view text);
 
+// The offset of the first byte of text that is not well-formed UTF-8, std::string_view::npos
+// when there is none. Well-formed: no overlong form, no surrogate (U+D800..U+DFFF), nothing
+// above U+10FFFF, no stray continuation byte, no sequence cut short.
+std::size_t Utf8ErrorOffset(std::string_view text);
+inline bool IsValidUtf8(std::string_view text) {
+    return Utf8ErrorOffset(text) == std::string_view::npos;
+}
+
+// UTF-8 to UTF-16 and back, character for character: a byte-order mark (U+FEFF) is text like
+// any other and nothing is byte-swapped. Bytes that are not well-formed UTF-8 and unpaired
+// surrogates in UTF-16 each become U+FFFD.
+std::u16string Utf8ToUtf16(std::string_view utf8);
+std::string Utf16ToUtf8(std::u16string_view utf16);
+
 }  // namespace platform

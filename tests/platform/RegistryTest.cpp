@@ -1,14 +1,21 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <array>
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <type_traits>
 #include <vector>
 
 #include "RegistrySandbox.h"
+#include "platform/FileLock.h"
+#include "platform/FilesForTesting.h"
 #include "platform/RegKey.h"
 #include "platform/Registry.h"
 #include "platform/RegistryForTesting.h"
@@ -338,4 +345,144 @@ TEST_F(RegistryTest, SubkeyNamesAndValueNamesComeInEnumerationOrderWhole) {
     const RegKey empty = RegKey::Open(key.Handle(), "Alpha");
     EXPECT_EQ(empty.SubkeyNames(), std::vector<std::string>{});
     EXPECT_EQ(RegKey().SubkeyNames(), std::nullopt);  // not open
+}
+
+TEST_F(RegistryTest, AFailedWriteSaysWhyAndLeavesTheFileAsItWas) {
+    RegKey key = RegKey::Create(HKEY_LOCAL_MACHINE, "SOFTWARE\\Full");
+    ASSERT_EQ(key.SetText("A", "1"), ERROR_SUCCESS);
+    const std::string before = m_Registry.Text();
+    SetWriteFaultForTesting([](WriteStep step) { return step == WriteStep::Write ? ENOSPC : 0; });
+    const int32_t status = key.SetText("B", "2");
+    SetWriteFaultForTesting({});
+    EXPECT_EQ(status, ERROR_ACCESS_DENIED);
+    EXPECT_EQ(RegistryProblem(), m_Registry.Path() + " cannot be written: No space left on device");
+    EXPECT_EQ(m_Registry.Text(), before);
+    EXPECT_EQ(key.Text("A"), "1");
+    EXPECT_EQ(key.Text("B"), std::nullopt);
+}
+
+TEST_F(RegistryTest, NamesAndTextsThatAreNotUtf8AreRefusedAndNeverReachTheFile) {
+    RegKey key = RegKey::Create(HKEY_LOCAL_MACHINE, "SOFTWARE\\Utf8");
+    ASSERT_EQ(key.SetText("Good", "1"), ERROR_SUCCESS);
+    const std::string before = m_Registry.Text();
+    for (const std::string& bad :
+         {std::string("bad\xff"), std::string("\xc0\x80"), std::string("\xed\xa0\x80"),
+          std::string("cut\xf0\x9f\x98"), std::string("\xf4\x90\x80\x80"), std::string("\x80")}) {
+        const auto row = testing::PrintToString(bad);
+        int32_t status = ERROR_SUCCESS;
+        EXPECT_FALSE(RegKey::Create(key.Handle(), bad, &status)) << row;
+        EXPECT_EQ(status, ERROR_INVALID_PARAMETER) << row;
+        EXPECT_FALSE(RegKey::Create(key.Handle(), "Level\\" + bad, &status)) << row;
+        EXPECT_EQ(status, ERROR_INVALID_PARAMETER) << row;
+        EXPECT_FALSE(RegKey::Open(key.Handle(), bad, &status)) << row;
+        EXPECT_EQ(status, ERROR_INVALID_PARAMETER) << row;
+        EXPECT_EQ(key.SetText(bad, "x"), ERROR_INVALID_PARAMETER) << row;
+        EXPECT_EQ(key.DeleteValue(bad), ERROR_INVALID_PARAMETER) << row;
+        EXPECT_EQ(key.DeleteSubkey(bad), ERROR_INVALID_PARAMETER) << row;
+        for (const uint32_t type : {REG_SZ, REG_EXPAND_SZ, REG_MULTI_SZ}) {
+            EXPECT_EQ(key.SetValue("Text", {type, bad + '\0'}), ERROR_INVALID_PARAMETER)
+                << row << " type " << type;
+        }
+        // Data of other types are bytes, not text.
+        EXPECT_EQ(key.SetValue("Bytes", {REG_BINARY, bad}), ERROR_SUCCESS) << row;
+        EXPECT_EQ(key.DeleteValue("Bytes"), ERROR_SUCCESS) << row;
+    }
+    EXPECT_EQ(m_Registry.Text(), before);
+    EXPECT_EQ(key.SetText("Later", "still usable"), ERROR_SUCCESS);
+    EXPECT_EQ(key.Text("Later"), "still usable");
+}
+
+TEST_F(RegistryTest, TextsComeBackExactlyThroughTheApiAndTheFile) {
+    RegKey key = RegKey::Create(HKEY_LOCAL_MACHINE, "SOFTWARE\\Exact");
+    const std::string texts[] = {
+        "\xef\xbb\xbfHello",                  // U+FEFF at the start
+        "Hel\xef\xbb\xbflo",                  // and in the middle
+        "\xef\xbf\xbeHello",                  // U+FFFE: nothing is byte-swapped
+        "\xef\xbf\xbf",                       // U+FFFF
+        "\xf0\x9f\x98\x80 \xf0\x9f\x8e\x89",  // emoji, outside the basic plane
+        "Gr\xc3\xbc\xc3\x9f"
+        "e caf\xc3\xa9",                         // Latin-1
+        "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e",  // CJK
+    };
+    for (const auto& text : texts) {
+        const auto row = testing::PrintToString(text);
+        ASSERT_EQ(key.SetText(text, text), ERROR_SUCCESS) << row;
+        EXPECT_EQ(key.Text(text), text) << row;
+    }
+    // Read again from the file, not from what this process remembers of it.
+    const std::string file = m_Registry.Text();
+    std::filesystem::remove(m_Registry.Path());
+    m_Registry.Write(file);
+    const auto values = key.Values();
+    ASSERT_TRUE(values);
+    ASSERT_EQ(values->size(), std::size(texts));
+    for (const auto& text : texts) {
+        EXPECT_EQ(key.Text(text), text) << testing::PrintToString(text);
+    }
+    for (const auto& value : *values) {
+        EXPECT_EQ(value.value.data, value.name + '\0') << testing::PrintToString(value.name);
+    }
+}
+
+TEST_F(RegistryTest, WritersThroughALinkTakeTheLockOfTheFileItLeadsTo) {
+    RegKey key = RegKey::Create(HKEY_LOCAL_MACHINE, "SOFTWARE\\Linked");
+    ASSERT_EQ(key.SetText("Real", "1"), ERROR_SUCCESS);
+    const std::string link = m_Registry.Folder() + "/link.reg";
+    std::filesystem::create_symlink("registry.reg", link);
+    setenv("JANTREL_REGISTRY", link.c_str(), 1);
+    EXPECT_EQ(key.SetText("ThroughTheLink", "1"), ERROR_SUCCESS);
+    EXPECT_TRUE(std::filesystem::exists(m_Registry.Path() + ".lock"));
+    EXPECT_FALSE(std::filesystem::exists(link + ".lock"));
+
+    // A holder of the real file's lock keeps writers through the link out.
+    FileLock holder;
+    ASSERT_TRUE(holder.Lock(m_Registry.Path() + ".lock", std::chrono::milliseconds(0), nullptr));
+    SetRegistryLockWaitForTesting(std::chrono::milliseconds(50));
+    const int32_t status = key.SetText("Blocked", "1");
+    SetRegistryLockWaitForTesting(std::nullopt);
+    setenv("JANTREL_REGISTRY", m_Registry.Path().c_str(), 1);
+    EXPECT_EQ(status, ERROR_ACCESS_DENIED);
+    EXPECT_EQ(RegistryProblem(),
+              m_Registry.Path() + ".lock: another process has held the lock for 50 ms");
+    EXPECT_EQ(key.Text("Blocked"), std::nullopt);
+    holder.Unlock();
+    EXPECT_EQ(key.SetText("Free", "1"), ERROR_SUCCESS);
+    EXPECT_EQ(key.Text("ThroughTheLink"), "1");
+}
+
+TEST_F(RegistryTest, ConcurrentWritersThroughALinkAndTheRealPathLoseNothing) {
+    const std::string link = m_Registry.Folder() + "/link.reg";
+    std::filesystem::create_symlink(m_Registry.Path(), link);
+    constexpr int kWriters = 16;
+    std::vector<std::unique_ptr<QProcess>> writers;
+    for (int i = 0; i < kWriters; ++i) {
+        auto process = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("JANTREL_REGISTRY",
+                   QString::fromStdString(i % 2 == 0 ? link : m_Registry.Path()));
+        process->setProcessEnvironment(env);
+        process->start(JANTREL_REG_TOOL,
+                       {"set", "HKLM\\SOFTWARE\\Race", QString("Writer%1").arg(i), "done"});
+        writers.push_back(std::move(process));
+    }
+    for (auto& process : writers) {
+        ASSERT_TRUE(process->waitForFinished(60000));
+        EXPECT_EQ(process->exitCode(), 0) << process->readAllStandardError().toStdString();
+    }
+    const RegKey key = RegKey::Open(HKEY_LOCAL_MACHINE, "SOFTWARE\\Race");
+    ASSERT_TRUE(key);
+    for (int i = 0; i < kWriters; ++i) {
+        EXPECT_EQ(key.Text("Writer" + std::to_string(i)), "done") << i;
+    }
+}
+
+TEST_F(RegistryTest, AStoreThatIsNotARegularFileIsRefusedWithoutWaiting) {
+    ASSERT_EQ(::mkfifo(m_Registry.Path().c_str(), 0600), 0);
+    int32_t status = ERROR_SUCCESS;
+    EXPECT_FALSE(RegKey::Open(HKEY_LOCAL_MACHINE, "SOFTWARE", &status));
+    EXPECT_EQ(status, ERROR_BADDB);
+    EXPECT_EQ(RegistryProblem(),
+              m_Registry.Path() + ": the file cannot be read: not a regular file");
+    EXPECT_FALSE(RegKey::Create(HKEY_LOCAL_MACHINE, "SOFTWARE\\X", &status));
+    EXPECT_EQ(status, ERROR_BADDB);
 }

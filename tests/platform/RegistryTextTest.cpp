@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+
 #include "platform/Files.h"
 #include "platform/RegistryStore.h"
 #include "platform/RegistryText.h"
@@ -26,6 +29,12 @@ const RegValueData* ValueOf(RegTree& tree, const std::vector<std::string>& key,
 
 std::string Sz(const std::string& text) {
     return Utf8ToUtf16Bytes(text) + std::string(2, '\0');
+}
+
+std::string Repeat(const std::string& piece, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += piece;
+    return out;
 }
 
 const std::vector<std::string> kCommon = {"HKEY_LOCAL_MACHINE", "SOFTWARE", "Hollerstam", "Common"};
@@ -162,6 +171,13 @@ TEST(RegistryText, NamesTheLineOfWhatItCannotRead) {
         {header + key + "\n\"A\"=hex:01,\\\n  02,zz\n", 4, "hex data"},
         {header + key + "\"A\"=\"\xff\xfe\"\n", 3, "neither UTF-8 nor UTF-16"},
         {std::string("\xff\xfe\x41", 3), 1, "odd number"},
+        {header + key + "\"A\"=\"\xed\xa0\x80\"\n", 3, "neither UTF-8 nor UTF-16"},  // surrogate
+        {header + key + "\"A\"=\"\xc0\x80\"\n", 3, "neither UTF-8 nor UTF-16"},      // overlong
+        {header + "[HKEY_LOCAL_MACHINE" + Repeat("\\A", 513) + "]\n", 2, "deeper than 512"},
+        {header + key + "[-HKEY_LOCAL_MACHINE" + Repeat("\\A", 513) + "]\n", 3, "deeper than 512"},
+        // Many keys written on one line read as one path of that many levels: refused for its
+        // depth before it is split.
+        {header + Repeat("[HKEY_LOCAL_MACHINE\\A]", 600) + "\n", 2, "deeper than 512"},
     };
     for (const auto& c : cases) {
         const auto parsed = ParseRegText(c.text);
@@ -178,4 +194,56 @@ TEST(RegistryText, AnEmptyFileIsAnEmptyRegistry) {
         ASSERT_TRUE(parsed.text.has_value());
         EXPECT_TRUE(parsed.text->sections.empty());
     }
+}
+
+TEST(RegistryText, AKeyAtTheDepthLimitIsRead) {
+    const auto parsed = ParseRegText("Windows Registry Editor Version 5.00\n[HKEY_LOCAL_MACHINE" +
+                                     Repeat("\\A", 512) + "]\n");
+    ASSERT_TRUE(parsed.text.has_value()) << parsed.error.message;
+    EXPECT_EQ(SplitKeyPath(parsed.text->sections.at(0).path).size(), 513u);
+}
+
+TEST(RegistryText, ALongNameWithAMultiLineTextReadsBackTheSame) {
+    const std::string name(131000, 'n');
+    std::string text;
+    for (int i = 0; i < 1000; ++i) text += "line " + std::to_string(i) + "\r\n";
+    RegTree tree;
+    RegKeyNode& key = tree.root.FindOrAdd("HKEY_LOCAL_MACHINE").FindOrAdd("SOFTWARE");
+    key.values[FoldRegName(name)] = RegNamedValue{name, RegValueData{REG_SZ, Sz(text)}};
+    const std::string file = tree.Export({});
+    // The text holds line breaks, so it is written as hex(1) over many continuation lines.
+    EXPECT_NE(file.find("=hex(1):"), std::string::npos);
+    EXPECT_GT(std::count(file.begin(), file.end(), '\n'), 500);
+    RegTree back = TreeOf(file);
+    const RegValueData* value = ValueOf(back, {"HKEY_LOCAL_MACHINE", "SOFTWARE"}, name);
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(*value, (RegValueData{REG_SZ, Sz(text)}));
+    EXPECT_EQ(back.Export({}), file);
+}
+
+TEST(RegistryText, TreesOfAnyDepthAreCopiedExportedAndDestroyedWithoutRecursion) {
+    constexpr int kLevels = 200000;
+    auto tree = std::make_unique<RegTree>();
+    RegKeyNode* key = &tree->root.FindOrAdd("HKEY_LOCAL_MACHINE");
+    for (int i = 0; i < kLevels; ++i) key = &key->FindOrAdd("k");
+    key->values[FoldRegName("Deepest")] = RegNamedValue{"Deepest", {REG_SZ, Sz("x")}};
+
+    auto copy = std::make_unique<RegTree>(*tree);
+    const RegKeyNode* copied = &copy->root;
+    int depth = -1;  // the hive is level 0
+    while (!copied->subkeys.empty()) {
+        copied = &copied->subkeys.begin()->second;
+        ++depth;
+    }
+    EXPECT_EQ(depth, kLevels);
+    EXPECT_EQ(copied->values.size(), 1u);
+
+    // The export holds what a reader takes back: the keys down to the depth limit.
+    const std::string text = copy->Export({});
+    EXPECT_EQ(std::count(text.begin(), text.end(), '['), 512);
+    EXPECT_TRUE(ParseRegText(text).text.has_value());
+
+    *copy = *tree;  // assigning over a deep tree destroys the old one
+    copy.reset();
+    tree.reset();
 }
