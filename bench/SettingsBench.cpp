@@ -2,10 +2,14 @@
 #include <benchmark/benchmark.h>
 
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
 #include "platform/Files.h"
+#include "platform/RegistryStore.h"
+#include "platform/RegistryText.h"
 #include "settings/RegEntry.h"
 #include "strings/modStringRes.h"
 
@@ -50,7 +54,7 @@ void BM_RegEntryOpenAndGetString(benchmark::State& state) {
         benchmark::DoNotOptimize(entry.GetString("InstallDirectory"));
     }
 }
-BENCHMARK(BM_RegEntryOpenAndGetString)->Arg(0)->Arg(1000);
+BENCHMARK(BM_RegEntryOpenAndGetString)->Arg(0)->Arg(1000)->Arg(100000);
 
 void BM_RegEntrySetString(benchmark::State& state) {
     BenchRegistry registry(static_cast<int>(state.range(0)));
@@ -59,7 +63,72 @@ void BM_RegEntrySetString(benchmark::State& state) {
     int i = 0;
     for (auto _ : state) entry.SetString("Counter", std::to_string(++i));
 }
-BENCHMARK(BM_RegEntrySetString)->Arg(0)->Arg(1000);
+BENCHMARK(BM_RegEntrySetString)->Arg(0)->Arg(1000)->Arg(100000);
+
+// A store of `keys` keys of one value each, as the store writes it.
+std::string StoreOfKeys(int64_t keys) {
+    std::string text = "Windows Registry Editor Version 5.00\n\n";
+    for (int64_t i = 0; i < keys; ++i) {
+        text += "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Hollerstam\\Product" + std::to_string(i) +
+                "]\n\"Value\"=\"" + std::to_string(i) + "\"\n\n";
+    }
+    return text;
+}
+
+// Reading a store: parsing and building its tree, against the number of keys.
+void BM_ParseStoreOfKeys(benchmark::State& state) {
+    const std::string text = StoreOfKeys(state.range(0));
+    for (auto _ : state) {
+        const auto parsed = platform::ParseRegText(text);
+        platform::RegTree tree;
+        tree.Apply(*parsed.text);
+        benchmark::DoNotOptimize(tree);
+    }
+    state.SetComplexityN(state.range(0));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+BENCHMARK(BM_ParseStoreOfKeys)->RangeMultiplier(10)->Range(1000, 100000)->Complexity(benchmark::oN);
+
+// One key with many values.
+void BM_ParseKeyOfValues(benchmark::State& state) {
+    std::string text = "Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE]\n";
+    for (int64_t i = 0; i < state.range(0); ++i) {
+        text += "\"Value" + std::to_string(i) + "\"=\"" + std::to_string(i) + "\"\n";
+    }
+    for (auto _ : state) {
+        const auto parsed = platform::ParseRegText(text);
+        platform::RegTree tree;
+        tree.Apply(*parsed.text);
+        benchmark::DoNotOptimize(tree);
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ParseKeyOfValues)->RangeMultiplier(10)->Range(1000, 100000)->Complexity(benchmark::oN);
+
+// A value with a long name whose text holds line breaks: written as hex(1) over many
+// continuation lines, their number growing with the text.
+void BM_ParseLongNameWithContinuationLines(benchmark::State& state) {
+    platform::RegTree source;
+    const std::string name(131000, 'n');
+    std::string value;
+    for (int64_t i = 0; i < state.range(0); ++i) value += "line\r\n";
+    platform::RegKeyNode& key = source.root.FindOrAdd("HKEY_LOCAL_MACHINE").FindOrAdd("SOFTWARE");
+    key.values[platform::FoldRegName(name)] = platform::RegNamedValue{
+        name, {platform::REG_SZ, platform::Utf8ToUtf16Bytes(value) + std::string(2, '\0')}};
+    const std::string text = source.Export({});
+    for (auto _ : state) {
+        const auto parsed = platform::ParseRegText(text);
+        platform::RegTree tree;
+        tree.Apply(*parsed.text);
+        benchmark::DoNotOptimize(tree);
+    }
+    state.SetComplexityN(int64_t(text.size()));
+    state.counters["lines"] = double(std::count(text.begin(), text.end(), '\n'));
+}
+BENCHMARK(BM_ParseLongNameWithContinuationLines)
+    ->RangeMultiplier(4)
+    ->Range(64, 16384)
+    ->Complexity(benchmark::oN);
 
 }  // namespace
 BENCHMARK_MAIN();
