@@ -119,8 +119,9 @@ full_disk_inside() {
     echo "fail full-disk-reg-old the store changed although the write failed"
   fi
 
+  # The session's own registry store stays off the full disk: only the counter is to fail.
   status=0
-  timeout 60 "$bin/jantrel-host" --command SEEK --info "$ini" --script "$script" --trace \
+  JANTREL_REGISTRY=$dir/host.reg timeout 60 "$bin/jantrel-host" --command SEEK --info "$ini" --script "$script" --trace \
     --out "$dir/program.txt" </dev/null 2>"$dir/trace" || status=$?
   if [ $status = 1 ] && grep -q '^message-box ' "$dir/trace"; then
     echo "verified 1"
@@ -222,6 +223,16 @@ random_us() {
 
 seconds_of_us() { printf '%d.%06d' $(($1 / 1000000)) $(($1 % 1000000)); }
 
+# The bound of the kill delays follows the machine's speed: it shrinks after a writer that ended
+# before its kill and grows after one that was killed, so that about three kills in four land
+# somewhere in the writer's run, its last steps included.
+adapt_bound() {
+  local bound=$1 killed=$2
+  if [ "$killed" = 1 ]; then bound=$((bound * 105 / 100)); else bound=$((bound * 85 / 100)); fi
+  [ "$bound" -ge 2000 ] || bound=2000
+  echo "$bound"
+}
+
 declare -A failures=()
 fail() {
   local kind=$1
@@ -237,6 +248,8 @@ kills=0
 done_writes=0
 verified=0
 refused=0
+# Kills that left a temporary file behind: the writer died in the middle of writing.
+orphans=0
 
 # Runs a command that must end by itself, with a bound so that a hang is a failure, not a stall.
 bounded() { timeout 30 "$@"; }
@@ -294,8 +307,10 @@ reg_round() {
   pause "$(seconds_of_us "$(random_us 300 "$set_us")")"
   kill -9 "$pid" 2>/dev/null || true
   status=0
-  wait "$pid" || status=$?
+  # The shell's own notice of a killed job is not wanted among the findings.
+  { wait "$pid"; } 2>/dev/null || status=$?
   running=()
+  set_us=$(adapt_bound "$set_us" $((status == 137)))
   case $status in
     0) done_writes=$((done_writes + 1)) ;;
     137) kills=$((kills + 1)) ;;
@@ -339,6 +354,7 @@ reg_round() {
   else
     verified=$((verified + 1))
   fi
+  [ -z "$before" ] || orphans=$((orphans + 1))
   after=$(leftovers "$reg_dir" registry.reg | tr '\n' ' ')
   if [ -n "$after" ]; then
     fail temp-left "after the next write the store's folder still holds: $after (before: $before)"
@@ -363,8 +379,10 @@ stored_counter() {
     END { if (found && value ~ /^[0-9]+$/) print value }' "$1" 2>/dev/null || true
 }
 
+# Runs the session in this process (behind the command given, if any): started in the
+# background, the process killed is the host itself, not a shell that waits for it.
 run_session() {
-  JANTREL_REGISTRY=$work/host.reg "$bin/jantrel-host" --command SEEK --info "$host_ini" \
+  JANTREL_REGISTRY=$work/host.reg exec "$@" "$bin/jantrel-host" --command SEEK --info "$host_ini" \
     --script "$host_script" --trace --out "$host_dir.out" </dev/null 2>"$host_dir.trace"
 }
 
@@ -372,7 +390,7 @@ calibrate_session() {
   local start total=0 i
   for i in 1 2; do
     start=$(now_us)
-    bounded run_session || true
+    (run_session timeout 60) || true
     total=$((total + $(now_us) - start))
   done
   echo $((total / 2))
@@ -385,14 +403,16 @@ host_round() {
   fi
   local old=$counter pid status value posted before after wrote=0
   before=$(leftovers "$host_dir" part.ini | tr '\n' ' ')
-  run_session &
+  (run_session) &
   pid=$!
   running=("$pid")
   pause "$(seconds_of_us "$(random_us 300 "$session_us")")"
   kill -9 "$pid" 2>/dev/null || true
   status=0
-  wait "$pid" || status=$?
+  # The shell's own notice of a killed job is not wanted among the findings.
+  { wait "$pid"; } 2>/dev/null || status=$?
   running=()
+  session_us=$(adapt_bound "$session_us" $((status == 137)))
   case $status in
     0) ;;
     137) kills=$((kills + 1)) ;;
@@ -421,7 +441,9 @@ host_round() {
   after=$(leftovers "$host_dir" part.ini | tr '\n' ' ')
   if [ "$status" = 0 ] && [ -n "$after" ]; then
     fail temp-left "after a completed session the folder of part.ini holds: $after"
-  elif [ $wrote = 1 ] && [ -n "$before" ]; then
+  fi
+  [ "$status" != 137 ] || [ -z "$after" ] || orphans=$((orphans + 1))
+  if [ $wrote = 1 ] && [ -n "$before" ]; then
     local name
     for name in $before; do
       if [[ " $after " == *" $name "* ]]; then
@@ -530,12 +552,9 @@ set_us=$(calibrate_set)
 session_us=$(calibrate_session)
 [ "$set_us" -gt 1000 ] || set_us=1000
 [ "$session_us" -gt 1000 ] || session_us=1000
-# Kill within the whole run of a writer, a little past its usual end.
-set_us=$((set_us * 6 / 5))
-session_us=$((session_us * 11 / 10))
 printf '[LastSeqUsed]\nMeasurePoint=100\n' >"$host_ini"
-echo "faults: a set takes about $((set_us / 1000)) ms, a session of $points points about" \
-  "$((session_us / 1000)) ms; kills fall within those times"
+echo "faults: a set took about $((set_us / 1000)) ms, a session of $points points about" \
+  "$((session_us / 1000)) ms"
 
 start_us=$(now_us)
 deadline_us=
@@ -552,8 +571,11 @@ while :; do
 done
 
 elapsed=$((($(now_us) - start_us) / 1000000))
+echo "faults: kill delays ended below $((set_us / 1000)) ms for a set and" \
+  "$((session_us / 1000)) ms for a session"
 echo "faults: $rounds rounds in $elapsed s, $kills kills, $done_writes writes reported done," \
-  "$verified values verified, $refused writes refused with an error"
+  "$verified values verified, $refused writes refused with an error;" \
+  "$orphans kills left a temporary file"
 if [ ${#failures[@]} = 0 ]; then
   echo "faults: every check held"
   exit 0
