@@ -47,7 +47,7 @@ readonly points=6
 leftovers() {
   local folder=$1
   shift
-  local entry name keep
+  local entry name keep target
   for entry in "$folder"/* "$folder"/.[!.]*; do
     [ -e "$entry" ] || [ -L "$entry" ] || continue
     name=${entry##*/}
@@ -59,7 +59,7 @@ leftovers() {
   done
 }
 
-# The part program and counter script of a seek session of POINTS points.
+# An operator script for a seek session of COUNT points.
 write_seek_script() {
   local file=$1 count=$2 i
   {
@@ -248,6 +248,8 @@ kills=0
 done_writes=0
 verified=0
 refused=0
+two_path_rounds=0
+full_disk_rounds=0
 # Kills that left a temporary file behind: the writer died in the middle of writing.
 orphans=0
 
@@ -464,6 +466,7 @@ ln -s ../real/registry.reg "$two_link"
 
 two_path_round() {
   local i path pids=() values=() status ok=()
+  two_path_rounds=$((two_path_rounds + 1))
   for ((i = 0; i < writers; i++)); do
     path=$two_real
     [ $((i % 2)) = 1 ] && path=$two_link
@@ -526,6 +529,7 @@ write_seek_script "$disk_script" 1
 
 full_disk_round() {
   local status=0 line kind ready=0
+  full_disk_rounds=$((full_disk_rounds + 1))
   rm -rf "${disk_dir:?}/mnt"
   unshare -rm bash "$self" --full-disk-inside "$disk_dir" "$bin" "$disk_script" \
     >"$disk_dir.out" 2>"$disk_dir.err" || status=$?
@@ -575,7 +579,8 @@ echo "faults: kill delays ended below $((set_us / 1000)) ms for a set and" \
   "$((session_us / 1000)) ms for a session"
 echo "faults: $rounds rounds in $elapsed s, $kills kills, $done_writes writes reported done," \
   "$verified values verified, $refused writes refused with an error;" \
-  "$orphans kills left a temporary file"
+  "$orphans kills left a temporary file; $two_path_rounds rounds of two-path writers," \
+  "$full_disk_rounds of a full disk"
 if [ ${#failures[@]} = 0 ]; then
   echo "faults: every check held"
   exit 0
