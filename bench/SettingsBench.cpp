@@ -48,6 +48,12 @@ BENCHMARK(BM_GetResStringOfALoadedLibrary);
 
 void BM_RegEntryOpenAndGetString(benchmark::State& state) {
     BenchRegistry registry(static_cast<int>(state.range(0)));
+    {
+        // The first read parses the file (BM_ParseStoreOfKeys measures that); the reads timed
+        // here find it unchanged, as the agent's reads do.
+        RegEntry entry;
+        entry.OpenKey("Common");
+    }
     for (auto _ : state) {
         RegEntry entry;
         entry.OpenKey("Common");
