@@ -1,6 +1,7 @@
 #include "platform/Profile.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <vector>
 
 #include "platform/FileSystem.h"
