@@ -133,8 +133,12 @@ std::string RecordMove::NextPointInstruction() {
                               ? int16_t{1}
                               : automation::CInt(Variant(automation::TextToNumber(stored) + 1.0));
     const std::string number = std::to_string(point);
-    // The number is stored before the instruction is sent: a point that fails uses it up.
-    modUtilities::WriteIniValue(file, "LastSeqUsed", "MeasurePoint", number);
+    // The number is stored before the instruction is sent: a point that fails uses it up. A
+    // number that cannot be stored would be handed out again, so the run stops instead.
+    if (modUtilities::WriteIniValue(file, "LastSeqUsed", "MeasurePoint", number) == 0) {
+        throw automation::AutomationError(automation::err::PathFileAccessError, {},
+                                          "The point counter cannot be stored in '" + file + "'.");
+    }
     return "SF _PNT" + number;
 }
 

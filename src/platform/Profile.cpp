@@ -1,10 +1,12 @@
 #include "platform/Profile.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <vector>
 
 #include "platform/FileSystem.h"
 #include "platform/Files.h"
+#include "platform/ProfileEncoding.h"
 #include "platform/ProfileText.h"
 #include "platform/Text.h"
 
@@ -30,39 +32,60 @@ uint32_t CopyNameList(const std::vector<std::string>& names, std::string& buffer
     return static_cast<uint32_t>(list.size());
 }
 
+uint32_t CopyValue(const std::string& value, std::string& buffer, uint32_t bufferSize) {
+    buffer = bufferSize == 0 ? std::string() : CutUtf8(value, bufferSize - 1);
+    return static_cast<uint32_t>(buffer.size());
+}
+
+// The default without its trailing spaces; its first character stays.
+std::string WithoutTrailingSpaces(const std::string& text) {
+    const auto last = text.find_last_not_of(' ');
+    return text.substr(
+        0, last == std::string::npos ? std::min<std::size_t>(text.size(), 1) : last + 1);
+}
+
+// The file's text: a file that is missing, is no regular file, cannot be read or cannot be
+// decoded reads as empty.
+ProfileText ReadProfile(const std::string& path) {
+    const auto bytes = ReadRegularFile(path);
+    const auto decoded = bytes ? DecodeProfile(*bytes) : std::nullopt;
+    return ProfileText(decoded ? decoded->text : std::string());
+}
+
 }  // namespace
 
 uint32_t GetPrivateProfileString(const std::optional<std::string>& section,
                                  const std::optional<std::string>& key,
                                  const std::string& defaultValue, std::string& buffer,
                                  uint32_t bufferSize, const std::string& fileName) {
-    const auto content = ReadWholeFile(NativePath(fileName));
-    const ProfileText text(content.value_or(std::string()));
+    const ProfileText text = ReadProfile(NativePath(fileName));
+    const std::string fallback = WithoutTrailingSpaces(defaultValue);
     if (!section) return CopyNameList(text.SectionNames(), buffer, bufferSize);
-    if (!key) return CopyNameList(text.KeyNames(*section), buffer, bufferSize);
-
-    std::string value = defaultValue;
-    if (auto found = text.Read(*section, *key)) value = std::move(*found);
-    buffer = bufferSize == 0 ? std::string() : CutUtf8(value, bufferSize - 1);
-    return static_cast<uint32_t>(buffer.size());
+    if (!key) {
+        // A section that is missing or lists no key gives the default, as a value.
+        const auto names = text.KeyNames(*section);
+        return names.empty() ? CopyValue(fallback, buffer, bufferSize)
+                             : CopyNameList(names, buffer, bufferSize);
+    }
+    return CopyValue(text.Read(*section, *key).value_or(fallback), buffer, bufferSize);
 }
 
 bool WritePrivateProfileString(const std::optional<std::string>& section,
                                const std::optional<std::string>& key,
                                const std::optional<std::string>& value,
                                const std::string& fileName) {
-    if (!section) return true;  // nothing is cached, so there is nothing to flush
+    if (!section) return false;
     const std::string path = NativePath(fileName);
-    const bool exists = QFileInfo::exists(QString::fromStdString(path));
-    if (!exists && (!key || !value)) return true;  // nothing to delete
+    ReadFailure failure = ReadFailure::None;
+    const auto bytes = ReadRegularFile(path, &failure);
+    if (!bytes && failure != ReadFailure::Missing) return false;  // never replace the unread
+    if (!bytes && (!key || !value)) return true;                  // nothing to delete
+    // A file that its owner made read-only is not replaced behind the owner's back.
+    if (bytes && !QFileInfo(QString::fromStdString(path)).isWritable()) return false;
 
-    std::string content;
-    if (exists) {
-        auto existing = ReadWholeFile(path);
-        if (!existing) return false;  // unreadable: never replace what we could not read
-        content = std::move(*existing);
-    }
-    ProfileText text(content);
+    const auto decoded = DecodeProfile(bytes.value_or(std::string()));
+    if (!decoded) return false;  // undecodable text is never rewritten
+    ProfileText text(decoded->text);
     if (!key) {
         text.DeleteSection(*section);
     } else if (!value) {
@@ -71,8 +94,8 @@ bool WritePrivateProfileString(const std::optional<std::string>& section,
         text.Write(*section, *key, *value);
     }
     const std::string changed = text.Content();
-    if (exists && changed == content) return true;
-    return WriteFileAtomically(path, changed);
+    if (bytes && changed == decoded->text) return true;
+    return WriteFileAtomically(path, EncodeProfile(changed, decoded->encoding));
 }
 
 }  // namespace platform

@@ -11,68 +11,80 @@ namespace {
 
 constexpr std::size_t npos = std::string::npos;
 
+std::ptrdiff_t Offset(std::size_t index) {
+    return static_cast<std::ptrdiff_t>(index);
+}
+
 }  // namespace
 
-ProfileText::Line ProfileText::Parse(const std::string& text) {
+ProfileText::Line ProfileText::Parse(const std::string& text, std::string end) {
     Line line;
     line.text = text;
+    line.end = std::move(end);
     const std::string t = Trim(text);
-    if (t.empty() || t[0] == ';' || t[0] == '#') return line;
-    if (t[0] == '[') {
-        line.isSection = true;
-        const auto close = t.find(']');
-        line.name = Trim(t.substr(1, close == npos ? npos : close - 1));
-        return line;
+    if (!t.empty() && t[0] == '[') {
+        // The name runs to the last "]", which may be followed by anything.
+        if (const auto close = t.rfind(']'); close != npos && close > 0) {
+            line.kind = Kind::Section;
+            line.name = Trim(t.substr(1, close - 1));
+            return line;
+        }
     }
-    line.isKey = true;
-    line.name = Trim(t.substr(0, t.find('=')));
+    if (const auto eq = t.find('='); eq != npos) {
+        line.kind = Kind::Key;
+        line.name = Trim(t.substr(0, eq));
+    }
     return line;
 }
 
-ProfileText::ProfileText(const std::string& content) {
-    std::string body = content;
-    if (body.rfind("\xEF\xBB\xBF", 0) == 0) {
-        m_sBom = body.substr(0, 3);
-        body.erase(0, 3);
-    }
-    if (const auto nl = body.find('\n'); nl != npos && nl > 0 && body[nl - 1] == '\r') {
-        m_sNewline = "\r\n";
+std::string ProfileText::RawValue(const Line& line) {
+    const auto eq = line.text.find('=');
+    return eq == npos ? std::string() : Trim(line.text.substr(eq + 1));
+}
+
+ProfileText::ProfileText(const std::string& text) {
+    if (const auto first = text.find_first_of("\r\n"); first != npos) {
+        m_sNewline = text.compare(first, 2, "\r\n") == 0 ? "\r\n" : text.substr(first, 1);
     }
     std::size_t start = 0;
-    while (start < body.size()) {
-        auto nl = body.find('\n', start);
-        if (nl == npos) nl = body.size();
-        std::string text = body.substr(start, nl - start);
-        if (!text.empty() && text.back() == '\r') text.pop_back();
-        m_Lines.push_back(Parse(text));
-        start = nl + 1;
+    while (start < text.size()) {
+        const auto stop = text.find_first_of("\r\n", start);
+        if (stop == npos) {
+            m_Lines.push_back(Parse(text.substr(start)));
+            break;
+        }
+        const std::size_t after = text.compare(stop, 2, "\r\n") == 0 ? stop + 2 : stop + 1;
+        m_Lines.push_back(Parse(text.substr(start, stop - start), text.substr(stop, after - stop)));
+        start = after;
     }
 }
 
-std::size_t ProfileText::FindSection(const std::string& section) const {
-    const std::string wanted = Trim(section);
-    for (std::size_t i = 0; i < m_Lines.size(); ++i) {
-        if (m_Lines[i].isSection && EqualsIgnoreCase(m_Lines[i].name, wanted)) return i;
-    }
-    return npos;
-}
-
-std::size_t ProfileText::SectionEnd(std::size_t header) const {
-    std::size_t i = header + 1;
-    while (i < m_Lines.size() && !m_Lines[i].isSection) ++i;
+std::size_t ProfileText::SectionEnd(std::size_t begin) const {
+    std::size_t i = begin;
+    while (i < m_Lines.size() && m_Lines[i].kind != Kind::Section) ++i;
     return i;
+}
+
+std::optional<ProfileText::Range> ProfileText::FindSection(const std::string& section) const {
+    const std::string wanted = Trim(section);
+    if (wanted.empty()) return Range{0, SectionEnd(0)};
+    for (std::size_t i = 0; i < m_Lines.size(); ++i) {
+        if (m_Lines[i].kind == Kind::Section && EqualsIgnoreCase(m_Lines[i].name, wanted)) {
+            return Range{i + 1, SectionEnd(i + 1)};
+        }
+    }
+    return std::nullopt;
 }
 
 std::optional<std::string> ProfileText::Read(const std::string& section,
                                              const std::string& key) const {
-    const std::size_t header = FindSection(section);
-    if (header == npos) return std::nullopt;
+    const auto range = FindSection(section);
     const std::string wanted = Trim(key);
-    for (std::size_t i = header + 1, end = SectionEnd(header); i < end; ++i) {
+    if (!range || wanted.empty()) return std::nullopt;
+    for (std::size_t i = range->begin; i < range->end; ++i) {
         const Line& line = m_Lines[i];
-        if (!line.isKey || !EqualsIgnoreCase(line.name, wanted)) continue;
-        const auto eq = line.text.find('=');
-        std::string value = eq == npos ? std::string() : Trim(line.text.substr(eq + 1));
+        if (line.kind != Kind::Key || !EqualsIgnoreCase(line.name, wanted)) continue;
+        std::string value = RawValue(line);
         if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
             value.back() == value.front()) {
             value = value.substr(1, value.size() - 2);
@@ -82,29 +94,32 @@ std::optional<std::string> ProfileText::Read(const std::string& section,
     return std::nullopt;
 }
 
+void ProfileText::InsertLine(std::size_t at, const std::string& text) {
+    if (at > 0 && m_Lines[at - 1].end.empty()) m_Lines[at - 1].end = m_sNewline;
+    m_Lines.insert(m_Lines.begin() + Offset(at), Parse(text, m_sNewline));
+}
+
 void ProfileText::Write(const std::string& section, const std::string& key,
                         const std::string& value) {
     const std::string sectionName = Trim(section);
     const std::string keyName = Trim(key);
-    const std::size_t header = FindSection(sectionName);
-    if (header == npos) {
-        m_Lines.push_back(Parse("[" + sectionName + "]"));
-        m_Lines.push_back(Parse(keyName + "=" + value));
+    const auto range = FindSection(sectionName);
+    if (!range) {
+        InsertLine(m_Lines.size(), "[" + sectionName + "]");
+        InsertLine(m_Lines.size(), keyName + "=" + value);
         return;
     }
-    const std::size_t end = SectionEnd(header);
-    std::size_t lastContent = header;
-    for (std::size_t i = header + 1; i < end; ++i) {
+    std::size_t at = range->begin;
+    for (std::size_t i = range->begin; i < range->end; ++i) {
         Line& line = m_Lines[i];
-        if (line.isKey && EqualsIgnoreCase(line.name, keyName)) {
-            line = Parse(line.name + "=" + value);
+        if (line.kind == Kind::Key && EqualsIgnoreCase(line.name, keyName)) {
+            if (RawValue(line) != value) line = Parse(line.name + "=" + value, line.end);
             return;
         }
-        if (!Trim(line.text).empty()) lastContent = i;
+        if (!Trim(line.text).empty()) at = i + 1;
     }
     // New key: after the section's last non-blank line, so blank separators stay in place.
-    m_Lines.insert(m_Lines.begin() + static_cast<std::ptrdiff_t>(lastContent + 1),
-                   Parse(keyName + "=" + value));
+    InsertLine(at, keyName + "=" + value);
 }
 
 namespace {
@@ -127,46 +142,53 @@ class NameList {
 std::vector<std::string> ProfileText::SectionNames() const {
     NameList names;
     for (const Line& line : m_Lines) {
-        if (line.isSection) names.Add(line.name);
+        if (line.kind == Kind::Section) names.Add(line.name);
     }
     return std::move(names).Names();
 }
 
 std::vector<std::string> ProfileText::KeyNames(const std::string& section) const {
-    const std::size_t header = FindSection(section);
-    if (header == npos) return {};
+    const auto range = FindSection(section);
+    if (!range) return {};
     NameList names;
-    for (std::size_t i = header + 1, end = SectionEnd(header); i < end; ++i) {
-        if (m_Lines[i].isKey) names.Add(m_Lines[i].name);
+    for (std::size_t i = range->begin; i < range->end; ++i) {
+        if (m_Lines[i].kind == Kind::Key) names.Add(m_Lines[i].name);
     }
     return std::move(names).Names();
 }
 
 void ProfileText::DeleteSection(const std::string& section) {
-    for (std::size_t header = FindSection(section); header != npos; header = FindSection(section)) {
-        m_Lines.erase(m_Lines.begin() + static_cast<std::ptrdiff_t>(header),
-                      m_Lines.begin() + static_cast<std::ptrdiff_t>(SectionEnd(header)));
+    const std::string wanted = Trim(section);
+    // The lines before the first header have no header of their own to remove.
+    if (wanted.empty()) m_Lines.erase(m_Lines.begin(), m_Lines.begin() + Offset(SectionEnd(0)));
+    for (std::size_t i = 0; i < m_Lines.size();) {
+        if (m_Lines[i].kind == Kind::Section && EqualsIgnoreCase(m_Lines[i].name, wanted)) {
+            m_Lines.erase(m_Lines.begin() + Offset(i), m_Lines.begin() + Offset(SectionEnd(i + 1)));
+        } else {
+            ++i;
+        }
     }
 }
 
 void ProfileText::DeleteKey(const std::string& section, const std::string& key) {
-    const std::size_t header = FindSection(section);
-    if (header == npos) return;
+    const auto range = FindSection(section);
+    if (!range) return;
     const std::string wanted = Trim(key);
-    const auto first = m_Lines.begin() + static_cast<std::ptrdiff_t>(header + 1);
-    const auto last = m_Lines.begin() + static_cast<std::ptrdiff_t>(SectionEnd(header));
+    const auto first = m_Lines.begin() + Offset(range->begin);
+    const auto last = m_Lines.begin() + Offset(range->end);
     m_Lines.erase(std::remove_if(first, last,
                                  [&](const Line& line) {
-                                     return line.isKey && EqualsIgnoreCase(line.name, wanted);
+                                     return line.kind == Kind::Key &&
+                                            EqualsIgnoreCase(line.name, wanted);
                                  }),
                   last);
 }
 
 std::string ProfileText::Content() const {
-    std::string out = m_sBom;
+    std::string out;
     for (const Line& line : m_Lines) {
         out += line.text;
-        out += m_sNewline;
+        out += line.end;
     }
     return out;
 }

@@ -1,7 +1,11 @@
 // The recording loop: its exits, its move texts and the point counter.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <optional>
 
 #include "LoopUntil.h"
@@ -9,6 +13,7 @@
 #include "agent/AgentFixture.h"
 #include "platform/Events.h"
 #include "platform/Files.h"
+#include "platform/FilesForTesting.h"
 #include "platform/Locale.h"
 #include "platform/LocaleForTesting.h"
 #include "settings/IniValue.h"
@@ -233,6 +238,53 @@ TEST_F(RecordingLoopTest, BadCounterValuesTakeTheErrorExitAndLeaveTheFileUnchang
         EXPECT_EQ(agentComplete, true);
         EXPECT_EQ(platform::ReadWholeFile(informationFile), content);
         EXPECT_EQ(instructions.size(), 1u) << "the move is posted, the point is not";
+    }
+}
+
+// A point number that cannot be stored would be handed out again by the next point: the run
+// takes the error exit before the point is sent, and the file keeps what it held.
+TEST_F(RecordingLoopTest, CounterThatCannotBeStoredTakesTheErrorExit) {
+    const std::string folder = informationFile.substr(0, informationFile.rfind('/'));
+    const struct {
+        const char* name;
+        std::string file;
+        std::function<void(const std::string&)> prepare;
+        std::optional<std::string> keeps;  // the file's content after the run
+    } cases[] = {
+        {"the write fails", folder + "/held.ini",
+         [](const std::string& file) {
+             ASSERT_TRUE(platform::WriteFileAtomically(file, "[LastSeqUsed]\nMeasurePoint=5\n"));
+             platform::SetWriteFaultForTesting([](platform::WriteStep step) {
+                 return step == platform::WriteStep::Rename ? EROFS : 0;
+             });
+         },
+         "[LastSeqUsed]\nMeasurePoint=5\n"},
+        {"a folder in place of the file", folder + "/folder.ini",
+         [](const std::string& file) { std::filesystem::create_directory(file); }, std::nullopt},
+        {"a FIFO in place of the file", folder + "/fifo.ini",
+         [](const std::string& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }, std::nullopt},
+        {"a missing folder", folder + "/missing/part.ini", [](const std::string&) {}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetRun();
+        informationFile = c.file;
+        c.prepare(c.file);
+        answers = {"", ""};
+        positions = {{1, 2, 3}, {4, 5, 6}};
+        ASSERT_TRUE(InitializeAgent("SEEK"));
+        RunToCompletion();
+        platform::SetWriteFaultForTesting({});
+        EXPECT_EQ(messageBoxes, std::vector<std::string>{"Jantrel|The point counter cannot be "
+                                                         "stored in '" +
+                                                         c.file + "'."});
+        EXPECT_EQ(agentComplete, true);
+        EXPECT_EQ(instructions, std::vector<std::string>{"SK X1,Y2,Z3"})
+            << "the move is posted, the point is not";
+        EXPECT_EQ(posts.back(), "QP") << "no point instruction is sent";
+        if (c.keeps) {
+            EXPECT_EQ(platform::ReadWholeFile(c.file), c.keeps);
+        }
     }
 }
 

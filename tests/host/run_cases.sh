@@ -7,6 +7,7 @@
 #   env              VAR=VALUE lines set for the run (optional); a locale that LANG or an LC_
 #                    variable names must be installed, else the case fails
 #   info.ini         the information file before the session (optional)
+#   info.kind        "folder" or "fifo": part.ini is made a folder or a FIFO instead (optional)
 #   registry.reg     the registry store before the session (optional; each case has a store
 #                    of its own, empty unless this file is given)
 #   expected.out     standard output
@@ -67,6 +68,12 @@ for dir in "$cases"/*/; do
   fi
   [ -f "$dir/script" ] && args+=(--script "$dir/script")
   [ -f "$dir/info.ini" ] && cp "$dir/info.ini" "$run/part.ini"
+  if [ -f "$dir/info.kind" ]; then
+    case $(cat "$dir/info.kind") in
+      folder) mkdir "$run/part.ini" ;;
+      fifo) mkfifo "$run/part.ini" ;;
+    esac
+  fi
   [ -f "$dir/registry.reg" ] && cp "$dir/registry.reg" "$run/registry.reg"
   export JANTREL_REGISTRY="$run/registry.reg"
   envs=()

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 
 #include "CLocaleScope.h"
 #include "TempFolder.h"
 #include "platform/Files.h"
+#include "platform/FilesForTesting.h"
 #include "platform/Profile.h"
 #include "platform/ProfileText.h"
 
@@ -117,9 +120,10 @@ TEST_F(ProfileFile, NullSectionListsSectionsAndNullKeyListsKeysOnceEach) {
     EXPECT_EQ(List(std::nullopt).first, "Alpha\0beta\0Gamma\0"s);
     EXPECT_EQ(List(std::nullopt).second, "Alpha\0beta\0Gamma\0\0"s) << "a final NUL";
     EXPECT_EQ(List("alpha"s).first, "x\0Y\0"s) << "the first section of the name";
-    EXPECT_EQ(List("Gamma"s).first, "w\0"s) << "a line without = is a key";
-    EXPECT_EQ(List("beta"s).first, "");
-    EXPECT_EQ(List("Missing"s).first, "");
+    // A section without keys lists none, and gives the default ("x") as a value instead.
+    EXPECT_EQ(List("Gamma"s), std::pair("x"s, "x"s)) << "a line without = is no key";
+    EXPECT_EQ(List("beta"s), std::pair("x"s, "x"s));
+    EXPECT_EQ(List("Missing"s), std::pair("x"s, "x"s));
 }
 
 TEST_F(ProfileFile, AListThatDoesNotFitIsCutToTheSizeLessTwo) {
@@ -153,10 +157,10 @@ TEST_F(ProfileFile, NullKeyDeletesTheSectionAndNullValueTheKey) {
     EXPECT_EQ(platform::ReadWholeFile(file), "; top\n[A]\ny=2\n[B]\nz=1\n[a]\nw=5\n");
     ASSERT_TRUE(platform::WritePrivateProfileString("a", std::nullopt, std::nullopt, file));
     EXPECT_EQ(platform::ReadWholeFile(file), "; top\n[B]\nz=1\n") << "every section of the name";
-    // Deleting what is not there changes nothing, and a null section writes nothing.
+    // Deleting what is not there changes nothing, and a null section writes nothing and fails.
     ASSERT_TRUE(platform::WritePrivateProfileString("B", "missing", std::nullopt, file));
     ASSERT_TRUE(platform::WritePrivateProfileString("Missing", std::nullopt, std::nullopt, file));
-    ASSERT_TRUE(platform::WritePrivateProfileString(std::nullopt, "k", "v", file));
+    EXPECT_FALSE(platform::WritePrivateProfileString(std::nullopt, "k", "v", file));
     EXPECT_EQ(platform::ReadWholeFile(file), "; top\n[B]\nz=1\n");
 }
 
@@ -187,4 +191,188 @@ TEST_F(ProfileFile, NamesMatchWhateverTheCLibrarysLocale) {
     ASSERT_TRUE(platform::WriteFileAtomically(file, "[S]\nMeasurePoint=1\nMEASUREPOINT=2\n"));
     using namespace std::string_literals;
     EXPECT_EQ(List("s"s).first, "MeasurePoint\0"s) << "a name is listed once";
+}
+
+namespace {
+
+using namespace std::string_literals;
+
+// One call of a profile routine on a file, and what it gives and leaves.
+struct ProfileCase {
+    const char* name;
+    std::optional<std::string> before;  // the file before the call; std::nullopt: no file
+    enum { Get, Write } call;
+    std::optional<std::string> section, key;
+    std::optional<std::string> value;  // the value written, or the default read
+    std::string result;                // Get: the buffer; Write: "ok" or "failed"
+    std::optional<std::string> after;  // the file after the call; std::nullopt: no file
+};
+
+constexpr std::nullopt_t null = std::nullopt;
+
+// ASCII text as UTF-16 with its byte order mark.
+std::string Utf16LE(const std::string& ascii) {
+    std::string out = "\xFF\xFE";
+    for (char c : ascii) out += {c, '\0'};
+    return out;
+}
+std::string Utf16BE(const std::string& ascii) {
+    std::string out = "\xFE\xFF";
+    for (char c : ascii) out += {'\0', c};
+    return out;
+}
+
+class ProfileTable : public ProfileFile {
+  protected:
+    void Check(const ProfileCase& c) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(file);
+        if (c.before) {
+            ASSERT_TRUE(platform::WriteFileAtomically(file, *c.before));
+        }
+        std::string result;
+        if (c.call == ProfileCase::Get) {
+            platform::GetPrivateProfileString(c.section, c.key, c.value.value_or(""), result, 4096,
+                                              file);
+        } else {
+            result = platform::WritePrivateProfileString(c.section, c.key, c.value, file)
+                         ? "ok"
+                         : "failed";
+        }
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(platform::ReadWholeFile(file), c.after);
+    }
+};
+
+}  // namespace
+
+// The everyday behaviour of the Windows routines (checked against them, see
+// tests/reference/README.md).
+TEST_F(ProfileTable, BehavesAsTheWindowsRoutines) {
+    const ProfileCase cases[] = {
+        {"default loses its trailing spaces", "[s]\nk=1\n", ProfileCase::Get, "s", "x", "abc  ",
+         "abc", "[s]\nk=1\n"},
+        {"a default of spaces keeps one", "[s]\nk=1\n", ProfileCase::Get, "s", "x", "   ", " ",
+         "[s]\nk=1\n"},
+        {"keys of a missing file: the default", null, ProfileCase::Get, "s", null, "def", "def",
+         null},
+        {"keys of a missing section: the default", "[a]\nk=1\n", ProfileCase::Get, "s", null, "def",
+         "def", "[a]\nk=1\n"},
+        {"keys of a section without keys: the default", "[s]\nw\n[a]\nk=1\n", ProfileCase::Get, "s",
+         null, "def", "def", "[s]\nw\n[a]\nk=1\n"},
+        {"sections of a missing file: an empty list", null, ProfileCase::Get, null, null, "def",
+         "\0"s, null},
+        {"a null section writes nothing and fails", "[s]\nk=1\n", ProfileCase::Write, null, "k",
+         "v", "failed", "[s]\nk=1\n"},
+        {"the value a line holds already leaves it alone", "[s]\n k = 1 \n", ProfileCase::Write,
+         "s", "k", "1", "ok", "[s]\n k = 1 \n"},
+        {"a quoted value is rewritten", "[s]\nk=\"1\"\n", ProfileCase::Write, "s", "k", "1", "ok",
+         "[s]\nk=1\n"},
+        {"'[' without ']' is no header", "[s\nk=1\n", ProfileCase::Get, "s", "k", "def", "def",
+         "[s\nk=1\n"},
+        {"'[' without ']' lists no section", "[s\nk=1\n", ProfileCase::Get, null, null, "def",
+         "\0"s, "[s\nk=1\n"},
+        {"a header names up to its last ']'", "[a]b] x\nk=1\n", ProfileCase::Get, "a]b", "k", "def",
+         "1", "[a]b] x\nk=1\n"},
+        {"... and is listed so", "[a]b]\nk=1\n", ProfileCase::Get, null, null, "def", "a]b\0\0"s,
+         "[a]b]\nk=1\n"},
+        {"a key before the first header: section \"\"", "k=1\n[s]\nj=2\n", ProfileCase::Get, "",
+         "k", "def", "1", "k=1\n[s]\nj=2\n"},
+        {"... listed under \"\"", "[s\nk=1\n[t]\nj=2\n", ProfileCase::Get, "", null, "def",
+         "k\0\0"s, "[s\nk=1\n[t]\nj=2\n"},
+        {"... written at the top", "[s]\nj=2\n", ProfileCase::Write, "", "k", "v", "ok",
+         "k=v\n[s]\nj=2\n"},
+        {"... after the keys there", "k=1\n[s]\nj=2\n", ProfileCase::Write, "", "n", "v", "ok",
+         "k=1\nn=v\n[s]\nj=2\n"},
+        {"[] comes after the top lines, which win", "[]\nk=1\n", ProfileCase::Get, "", "k", "def",
+         "def", "[]\nk=1\n"},
+        {"a line without '=' is not found", "[s]\nw\n", ProfileCase::Get, "s", "w", "def", "def",
+         "[s]\nw\n"},
+        {"... nor listed", "[s]\nw\nk=1\n", ProfileCase::Get, "s", null, "def", "k\0\0"s,
+         "[s]\nw\nk=1\n"},
+        {"';' begins an ordinary key", "[s]\n;x=1\n", ProfileCase::Get, "s", ";x", "def", "1",
+         "[s]\n;x=1\n"},
+        {"'#' begins an ordinary key", "[s]\n#x=1\n", ProfileCase::Get, "s", "#x", "def", "1",
+         "[s]\n#x=1\n"},
+        {"';' and '#' keys are listed", "[s]\n;x=1\n#y=2\nk=3\n", ProfileCase::Get, "s", null,
+         "def", ";x\0#y\0k\0\0"s, "[s]\n;x=1\n#y=2\nk=3\n"},
+        {"an empty value is found", "[s]\nk=\n", ProfileCase::Get, "s", "k", "def", "",
+         "[s]\nk=\n"},
+        {"deleting the only section empties the file", "[s]\nk=1\n", ProfileCase::Write, "s", null,
+         null, "ok", ""},
+    };
+    for (const auto& c : cases) Check(c);
+}
+
+// Encodings and line ends: each file is read in its own and written back in it.
+TEST_F(ProfileTable, ReadsAndWritesEveryEncodingAndLineEnd) {
+    const ProfileCase cases[] = {
+        {"CR: read", "[s]\rk=1\rj=2\r", ProfileCase::Get, "s", "j", "def", "2", "[s]\rk=1\rj=2\r"},
+        {"CR: replaced in place", "[s]\rk=1\r", ProfileCase::Write, "s", "k", "2", "ok",
+         "[s]\rk=2\r"},
+        {"CR: a new key", "[s]\rk=1\r", ProfileCase::Write, "s", "j", "2", "ok", "[s]\rk=1\rj=2\r"},
+        {"CR LF: a new section", "[s]\r\nk=1\r\n", ProfileCase::Write, "t", "j", "2", "ok",
+         "[s]\r\nk=1\r\n[t]\r\nj=2\r\n"},
+        {"the first line end is the file's", "[s]\r\nk=1\nx=0\r", ProfileCase::Write, "s", "j", "2",
+         "ok", "[s]\r\nk=1\nx=0\rj=2\r\n"},
+        {"a last line without an end gets one", "[s]\nk=1", ProfileCase::Write, "s", "j", "2", "ok",
+         "[s]\nk=1\nj=2\n"},
+        {"a replaced last line keeps having none", "[s]\nk=1", ProfileCase::Write, "s", "k", "2",
+         "ok", "[s]\nk=2"},
+        {"UTF-8 with a BOM", "\xEF\xBB\xBF[s]\nk=1\n", ProfileCase::Write, "s", "k", "2", "ok",
+         "\xEF\xBB\xBF[s]\nk=2\n"},
+        {"UTF-8 with a BOM: read", "\xEF\xBB\xBF[s]\nk=1\n", ProfileCase::Get, "s", "k", "def", "1",
+         "\xEF\xBB\xBF[s]\nk=1\n"},
+        {"UTF-16LE: read", Utf16LE("[s]\r\nk=1\r\n"), ProfileCase::Get, "s", "k", "def", "1",
+         Utf16LE("[s]\r\nk=1\r\n")},
+        {"UTF-16LE: written back", Utf16LE("[s]\r\nk=1\r\n"), ProfileCase::Write, "s", "k", "2",
+         "ok", Utf16LE("[s]\r\nk=2\r\n")},
+        {"UTF-16LE with CR: a new key", Utf16LE("[s]\rk=1\r"), ProfileCase::Write, "s", "j", "2",
+         "ok", Utf16LE("[s]\rk=1\rj=2\r")},
+        {"UTF-16BE: read", Utf16BE("[s]\nk=1\n"), ProfileCase::Get, null, null, "def", "s\0\0"s,
+         Utf16BE("[s]\nk=1\n")},
+        {"UTF-16BE: written back", Utf16BE("[s]\nk=1\n"), ProfileCase::Write, "s", "k", "2", "ok",
+         Utf16BE("[s]\nk=2\n")},
+        {"UTF-16 beyond ASCII and the basic plane",
+         "\xFF\xFE[\0s\0]\0\n\0k\0=\0\xE9\0\x3D\xD8\x00\xDE\n\0"s, ProfileCase::Get, "s", "k",
+         "def", "\xC3\xA9\xF0\x9F\x98\x80",
+         "\xFF\xFE[\0s\0]\0\n\0k\0=\0\xE9\0\x3D\xD8\x00\xDE\n\0"s},
+        {"UTF-16 of an odd length: read as empty", Utf16LE("[s]\nk=1\n") + "x", ProfileCase::Get,
+         "s", "k", "def", "def", Utf16LE("[s]\nk=1\n") + "x"},
+        {"... and never rewritten", Utf16LE("[s]\nk=1\n") + "x", ProfileCase::Write, "s", "k", "2",
+         "failed", Utf16LE("[s]\nk=1\n") + "x"},
+        {"UTF-16 with a lone surrogate is never rewritten", Utf16LE("[s]\nk=") + "\x3D\xD8"s,
+         ProfileCase::Write, "s", "k", "2", "failed", Utf16LE("[s]\nk=") + "\x3D\xD8"s},
+        {"a new file is UTF-8 with LF", null, ProfileCase::Write, "s", "k", "v", "ok",
+         "[s]\nk=v\n"},
+        {"an edit changes only its line", "[s]\r\n a = 1 \r\nk=1\n", ProfileCase::Write, "s", "k",
+         "2", "ok", "[s]\r\n a = 1 \r\nk=2\n"},
+    };
+    for (const auto& c : cases) Check(c);
+}
+
+// A file that cannot be written, whoever runs the test: the call fails and the file stays.
+TEST_F(ProfileFile, WriteFailsWhenTheFileCannotBeReplaced) {
+    ASSERT_TRUE(platform::WriteFileAtomically(file, "[S]\nK=1\n"));
+    platform::SetWriteFaultForTesting(
+        [](platform::WriteStep step) { return step == platform::WriteStep::Rename ? EIO : 0; });
+    EXPECT_FALSE(platform::WritePrivateProfileString("S", "K", "2", file));
+    platform::SetWriteFaultForTesting({});
+    EXPECT_EQ(platform::ReadWholeFile(file), "[S]\nK=1\n");
+
+    // A FIFO in place of the file is neither waited on nor replaced.
+    const std::string fifo = (folder / "fifo.ini").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string buffer;
+    EXPECT_EQ(platform::GetPrivateProfileString("S", "K", "none", buffer, 4096, fifo), 4u);
+    EXPECT_FALSE(platform::WritePrivateProfileString("S", "K", "2", fifo));
+    EXPECT_TRUE(fs::is_fifo(fifo));
+}
+
+TEST_F(ProfileFile, AReadOnlyFileIsNotReplaced) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root may write any file: run as another user";
+    ASSERT_TRUE(platform::WriteFileAtomically(file, "[S]\nK=1\n"));
+    fs::permissions(file, fs::perms::owner_read);
+    EXPECT_FALSE(platform::WritePrivateProfileString("S", "K", "2", file));
+    EXPECT_EQ(platform::ReadWholeFile(file), "[S]\nK=1\n");
 }

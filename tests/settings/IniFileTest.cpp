@@ -67,3 +67,22 @@ TEST_F(IniFileTest, NameListsEndWithTheLastNameThatFitsWhole) {
     EXPECT_EQ(GetIniSections(m_Folder / "missing.ini", names), 0);
     EXPECT_EQ(names, std::vector<std::string>{"kept"});
 }
+
+namespace {
+
+// ASCII text as UTF-16LE with its byte order mark.
+std::string Utf16LE(const std::string& ascii) {
+    std::string out = "\xFF\xFE";
+    for (char c : ascii) out += {c, '\0'};
+    return out;
+}
+
+}  // namespace
+
+TEST_F(IniFileTest, AUtf16FileIsCopiedFromAndClearedInItsOwnEncoding) {
+    m_Folder.File("source.ini", Utf16LE("; top\r\n[A]\r\nx=1\r\n[B]\r\ny=2\r\n"));
+    CopyIniFile(source, target);
+    EXPECT_EQ(Content(target), "[A]\nx=1\n[B]\ny=2\n") << "a new file is UTF-8";
+    ClearIniFile(source);
+    EXPECT_EQ(Content(source), Utf16LE("; top\r\n"));
+}
