@@ -7,7 +7,8 @@
 #   env              VAR=VALUE lines set for the run (optional); a locale that LANG or an LC_
 #                    variable names must be installed, else the case fails
 #   info.ini         the information file before the session (optional)
-#   info.kind        "folder" or "fifo": part.ini is made a folder or a FIFO instead (optional)
+#   info.kind        "folder" or "fifo": part.ini is made a folder or a FIFO instead;
+#                    "read-only": info.ini is copied without write permission (optional)
 #   registry.reg     the registry store before the session (optional; each case has a store
 #                    of its own, empty unless this file is given)
 #   expected.out     standard output
@@ -72,6 +73,7 @@ for dir in "$cases"/*/; do
     case $(cat "$dir/info.kind") in
       folder) mkdir "$run/part.ini" ;;
       fifo) mkfifo "$run/part.ini" ;;
+      read-only) chmod a-w "$run/part.ini" ;;
     esac
   fi
   [ -f "$dir/registry.reg" ] && cp "$dir/registry.reg" "$run/registry.reg"

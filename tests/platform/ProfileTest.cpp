@@ -370,7 +370,6 @@ TEST_F(ProfileFile, WriteFailsWhenTheFileCannotBeReplaced) {
 }
 
 TEST_F(ProfileFile, AReadOnlyFileIsNotReplaced) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root may write any file: run as another user";
     ASSERT_TRUE(platform::WriteFileAtomically(file, "[S]\nK=1\n"));
     fs::permissions(file, fs::perms::owner_read);
     EXPECT_FALSE(platform::WritePrivateProfileString("S", "K", "2", file));
