@@ -1,8 +1,6 @@
 #include "platform/ProfileEncoding.h"
 
-#include <QString>
-#include <QStringDecoder>
-#include <QStringEncoder>
+#include "platform/Text.h"
 
 namespace platform {
 
@@ -16,27 +14,51 @@ bool StartsWith(const std::string& bytes, std::string_view prefix) {
     return bytes.compare(0, prefix.size(), prefix) == 0;
 }
 
+bool IsHighSurrogate(char16_t unit) {
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+
+bool IsLowSurrogate(char16_t unit) {
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
 // Whether every surrogate in the text is half of a pair.
-bool SurrogatesArePaired(const QString& text) {
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i].isHighSurrogate()) {
-            if (i + 1 >= text.size() || !text[i + 1].isLowSurrogate()) return false;
+bool SurrogatesArePaired(std::u16string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (IsHighSurrogate(text[i])) {
+            if (i + 1 >= text.size() || !IsLowSurrogate(text[i + 1])) return false;
             ++i;
-        } else if (text[i].isLowSurrogate()) {
+        } else if (IsLowSurrogate(text[i])) {
             return false;
         }
     }
     return true;
 }
 
-std::optional<std::string> DecodeUtf16(std::string_view bytes, QStringConverter::Encoding order) {
+// The text of UTF-16 bytes after the mark; a second mark is text of the file, as any U+FEFF.
+std::optional<std::string> DecodeUtf16(std::string_view bytes, bool little) {
     if (bytes.size() % 2 != 0) return std::nullopt;
-    // A second byte order mark is text of the file, not a mark to skip.
-    QStringDecoder decoder(
-        order, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
-    const QString text = decoder.decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
-    if (decoder.hasError() || !SurrogatesArePaired(text)) return std::nullopt;
-    return text.toStdString();
+    std::u16string units(bytes.size() / 2, u'\0');
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        const auto first = static_cast<unsigned char>(bytes[2 * i]);
+        const auto second = static_cast<unsigned char>(bytes[2 * i + 1]);
+        units[i] = static_cast<char16_t>(little ? first | (second << 8) : (first << 8) | second);
+    }
+    if (!SurrogatesArePaired(units)) return std::nullopt;
+    return Utf16ToUtf8(units);
+}
+
+std::string EncodeUtf16(const std::string& text, bool little) {
+    const std::u16string units = Utf8ToUtf16(text);
+    std::string bytes;
+    bytes.reserve(units.size() * 2);
+    for (const char16_t unit : units) {
+        const char low = static_cast<char>(unit & 0xFF);
+        const char high = static_cast<char>(unit >> 8);
+        bytes += little ? low : high;
+        bytes += little ? high : low;
+    }
+    return bytes;
 }
 
 }  // namespace
@@ -44,8 +66,7 @@ std::optional<std::string> DecodeUtf16(std::string_view bytes, QStringConverter:
 std::optional<DecodedProfile> DecodeProfile(const std::string& bytes) {
     if (StartsWith(bytes, kUtf16LEBom) || StartsWith(bytes, kUtf16BEBom)) {
         const bool little = StartsWith(bytes, kUtf16LEBom);
-        auto text = DecodeUtf16(std::string_view(bytes).substr(2),
-                                little ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
+        auto text = DecodeUtf16(std::string_view(bytes).substr(2), little);
         if (!text) return std::nullopt;
         return DecodedProfile{std::move(*text),
                               little ? ProfileEncoding::Utf16LE : ProfileEncoding::Utf16BE};
@@ -65,9 +86,7 @@ std::string EncodeProfile(const std::string& text, ProfileEncoding encoding) {
         case ProfileEncoding::Utf16LE:
         case ProfileEncoding::Utf16BE: {
             const bool little = encoding == ProfileEncoding::Utf16LE;
-            QStringEncoder encoder(little ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
-            const QByteArray bytes = encoder.encode(QString::fromStdString(text));
-            return std::string(little ? kUtf16LEBom : kUtf16BEBom) + bytes.toStdString();
+            return std::string(little ? kUtf16LEBom : kUtf16BEBom) + EncodeUtf16(text, little);
         }
     }
     return text;
