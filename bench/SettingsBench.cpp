@@ -81,9 +81,9 @@ std::string StoreOfKeys(int64_t keys) {
     return text;
 }
 
-// Reading a store: parsing and building its tree, against the number of keys.
-void BM_ParseStoreOfKeys(benchmark::State& state) {
-    const std::string text = StoreOfKeys(state.range(0));
+// Times reading the text into a tree, the way the store reads its file; N is the benchmark's
+// range.
+void ParseAndApply(benchmark::State& state, const std::string& text) {
     for (auto _ : state) {
         const auto parsed = platform::ParseRegText(text);
         platform::RegTree tree;
@@ -91,6 +91,12 @@ void BM_ParseStoreOfKeys(benchmark::State& state) {
         benchmark::DoNotOptimize(tree);
     }
     state.SetComplexityN(state.range(0));
+}
+
+// Reading a store: parsing and building its tree, against the number of keys.
+void BM_ParseStoreOfKeys(benchmark::State& state) {
+    const std::string text = StoreOfKeys(state.range(0));
+    ParseAndApply(state, text);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
 BENCHMARK(BM_ParseStoreOfKeys)->RangeMultiplier(10)->Range(1000, 100000)->Complexity(benchmark::oN);
@@ -101,13 +107,7 @@ void BM_ParseKeyOfValues(benchmark::State& state) {
     for (int64_t i = 0; i < state.range(0); ++i) {
         text += "\"Value" + std::to_string(i) + "\"=\"" + std::to_string(i) + "\"\n";
     }
-    for (auto _ : state) {
-        const auto parsed = platform::ParseRegText(text);
-        platform::RegTree tree;
-        tree.Apply(*parsed.text);
-        benchmark::DoNotOptimize(tree);
-    }
-    state.SetComplexityN(state.range(0));
+    ParseAndApply(state, text);
 }
 BENCHMARK(BM_ParseKeyOfValues)->RangeMultiplier(10)->Range(1000, 100000)->Complexity(benchmark::oN);
 

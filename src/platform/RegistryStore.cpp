@@ -24,11 +24,13 @@ std::string& LastProblem() {
     return problem;
 }
 
-void Report(const std::string& problem) {
+// Records the problem and says it on standard error, once per problem; `consequence` says
+// what it means for the caller ("; nothing was changed").
+void Report(const std::string& problem, const char* consequence = "") {
     LastProblem() = problem;
     static std::set<std::string> reported;
     if (reported.insert(problem).second) {
-        std::fprintf(stderr, "registry store: %s\n", problem.c_str());
+        std::fprintf(stderr, "registry store: %s%s\n", problem.c_str(), consequence);
     }
 }
 
@@ -41,11 +43,7 @@ std::chrono::milliseconds& LockWait() {
 
 // A change that was not made: reported as a problem of the store, with what it means.
 void ReportUnchanged(const std::string& problem) {
-    LastProblem() = problem;
-    static std::set<std::string> reported;
-    if (reported.insert(problem).second) {
-        std::fprintf(stderr, "registry store: %s; nothing was changed\n", problem.c_str());
-    }
+    Report(problem, "; nothing was changed");
 }
 
 // What tells one version of the store's file from another: each write renames a new file
