@@ -236,3 +236,22 @@ TEST_F(RegToolTest, AWriterThatHoldsTheLockTooLongMakesTheToolGiveUpAfterTenSeco
     holder.Unlock();
     EXPECT_EQ(Run({"set", "HKLM\\SOFTWARE\\A", "Second", "2"}).status, 0);
 }
+
+// The kernel's file size limit makes a write fail: the tool reports it like a full disk, rather
+// than being ended by the signal that the limit sends by default.
+TEST_F(RegToolTest, AFileSizeLimitIsReportedWithTheReasonAndChangesNothing) {
+    const QString key = "HKLM\\SOFTWARE\\Limited";
+    ASSERT_EQ(Run({"set", key, "Before", "1"}).status, 0);
+    const auto before = platform::ReadWholeFile(m_Registry.Path());
+    ASSERT_TRUE(before);
+    const Result limited = Run({"--fsize=" + QString::number(before->size() + 10), JANTREL_REG_TOOL,
+                                "set", key, "After", QString(2000, 'x')},
+                               "prlimit");
+    EXPECT_EQ(limited.status, 1) << "ended by a signal, or failed without saying so: "
+                                 << limited.err;
+    EXPECT_NE(limited.err.find("cannot be written: File too large"), std::string::npos)
+        << limited.err;
+    EXPECT_EQ(platform::ReadWholeFile(m_Registry.Path()), before);
+    const Result next = Run({"set", key, "Next", "2"});
+    EXPECT_EQ(next.status, 0) << next.err;
+}

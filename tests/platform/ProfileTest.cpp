@@ -343,6 +343,13 @@ TEST_F(ProfileTable, ReadsAndWritesEveryEncodingAndLineEnd) {
          "failed", Utf16LE("[s]\nk=1\n") + "x"},
         {"UTF-16 with a lone surrogate is never rewritten", Utf16LE("[s]\nk=") + "\x3D\xD8"s,
          ProfileCase::Write, "s", "k", "2", "failed", Utf16LE("[s]\nk=") + "\x3D\xD8"s},
+        // A U+FEFF after the byte order mark is text of the file: an edit elsewhere keeps it.
+        {"UTF-16LE text that begins with U+FEFF keeps it",
+         "\xFF\xFE\xFF\xFE"s + Utf16LE("x\n[s]\nk=1\n").substr(2), ProfileCase::Write, "s", "k",
+         "2", "ok", "\xFF\xFE\xFF\xFE"s + Utf16LE("x\n[s]\nk=2\n").substr(2)},
+        {"UTF-16BE text that begins with U+FEFF keeps it",
+         "\xFE\xFF\xFE\xFF"s + Utf16BE("x\n[s]\nk=1\n").substr(2), ProfileCase::Write, "s", "k",
+         "2", "ok", "\xFE\xFF\xFE\xFF"s + Utf16BE("x\n[s]\nk=2\n").substr(2)},
         {"a new file is UTF-8 with LF", null, ProfileCase::Write, "s", "k", "v", "ok",
          "[s]\nk=v\n"},
         {"an edit changes only its line", "[s]\r\n a = 1 \r\nk=1\n", ProfileCase::Write, "s", "k",

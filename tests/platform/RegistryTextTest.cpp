@@ -173,6 +173,10 @@ TEST(RegistryText, NamesTheLineOfWhatItCannotRead) {
         {std::string("\xff\xfe\x41", 3), 1, "odd number"},
         {header + key + "\"A\"=\"\xed\xa0\x80\"\n", 3, "neither UTF-8 nor UTF-16"},  // surrogate
         {header + key + "\"A\"=\"\xc0\x80\"\n", 3, "neither UTF-8 nor UTF-16"},      // overlong
+        // UTF-16 with a high surrogate that no low one follows: refused, not turned into U+FFFD.
+        {std::string("\xff\xfe") + Utf8ToUtf16Bytes(header + key + "\"A\"=\"") +
+             std::string("\x00\xd8", 2) + Utf8ToUtf16Bytes("\"\n"),
+         3, "UTF-16"},
         {header + "[HKEY_LOCAL_MACHINE" + Repeat("\\A", 513) + "]\n", 2, "deeper than 512"},
         {header + key + "[-HKEY_LOCAL_MACHINE" + Repeat("\\A", 513) + "]\n", 3, "deeper than 512"},
         // Many keys written on one line read as one path of that many levels: refused for its
