@@ -115,8 +115,9 @@ int main(int argc, char** argv) {
     std::string text;
     for (const std::string& line : program) text += line + "\n";
     if (a.hasOut) {
-        if (!platform::WriteFileAtomically(a.out, text)) {
-            std::cerr << "jantrel-host: cannot write the part program to '" << a.out << "'\n";
+        if (std::string problem; !platform::WriteFileAtomically(a.out, text, &problem)) {
+            std::cerr << "jantrel-host: cannot write the part program to '" << a.out
+                      << "': " << problem << '\n';
             return host::status::Misfit;
         }
     } else {

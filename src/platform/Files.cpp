@@ -138,6 +138,17 @@ int SyncFolder(const std::string& folder) {
     return 0;
 }
 
+// A file size limit (ulimit -f) makes write() fail with EFBIG, which is reported like a full
+// disk, instead of ending the process by its signal. A handler that the program set is kept.
+void IgnoreFileSizeSignal() {
+    static const bool ignored = [] {
+        struct sigaction current {};
+        if (::sigaction(SIGXFSZ, nullptr, &current) != 0) return false;
+        return current.sa_handler == SIG_DFL && ::signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
+    }();
+    (void)ignored;
+}
+
 }  // namespace
 
 std::optional<std::string> ReadWholeFile(const std::string& path) {
@@ -201,6 +212,7 @@ std::string ResolveLinks(const std::string& path) {
 
 bool WriteFileAtomically(const std::string& path, const std::string& content,
                          std::string* problem) {
+    IgnoreFileSizeSignal();
     const std::string target = ResolveLinks(path);
     const std::string folder = FolderOf(target);
     const std::string name = NameOf(target);

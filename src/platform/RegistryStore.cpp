@@ -69,11 +69,12 @@ std::optional<FileIdentity> Identify(const std::string& path, bool* missing = nu
     return FileIdentity{info.st_dev, info.st_ino, info.st_size, info.st_mtim};
 }
 
-// The tree of the file read or written last.
+// The tree of the file read or written last, and the bytes it was read from.
 struct Cache {
     std::string path;
     FileIdentity identity;
     std::shared_ptr<const RegTree> tree;
+    std::string bytes;
 };
 
 Cache& LastRead() {
@@ -81,16 +82,23 @@ Cache& LastRead() {
     return cache;
 }
 
-void Remember(const std::string& path, std::shared_ptr<const RegTree> tree) {
+void Remember(const std::string& path, std::shared_ptr<const RegTree> tree, std::string bytes) {
     const auto identity = Identify(path);
     if (!identity) {
         LastRead() = Cache{};
         return;
     }
-    LastRead() = Cache{path, *identity, std::move(tree)};
+    LastRead() = Cache{path, *identity, std::move(tree), std::move(bytes)};
 }
 
-StoreStatus LoadFrom(const std::string& path, std::shared_ptr<const RegTree>& tree) {
+// How a load decides that the file is the one read last. Its identity can repeat: a rename
+// frees an inode that the next file may get, and modification times advance in steps of a few
+// milliseconds, so two versions written in one step by other processes can look alike. That is
+// good enough for a read; a change, which writes the tree back, compares the bytes.
+enum class Recognize { ByIdentity, ByContents };
+
+StoreStatus LoadFrom(const std::string& path, std::shared_ptr<const RegTree>& tree,
+                     Recognize recognize = Recognize::ByIdentity) {
     bool missing = false;
     const auto identity = Identify(path, &missing);
     if (missing) {
@@ -99,7 +107,8 @@ StoreStatus LoadFrom(const std::string& path, std::shared_ptr<const RegTree>& tr
         return StoreStatus::Ok;
     }
     const Cache& cache = LastRead();
-    if (identity && cache.tree && cache.path == path && cache.identity == *identity) {
+    if (recognize == Recognize::ByIdentity && identity && cache.tree && cache.path == path &&
+        cache.identity == *identity) {
         tree = cache.tree;
         return StoreStatus::Ok;
     }
@@ -115,6 +124,11 @@ StoreStatus LoadFrom(const std::string& path, std::shared_ptr<const RegTree>& tr
         Report(path + ": the file cannot be read: " + problem);
         return StoreStatus::Unparsable;
     }
+    if (cache.tree && cache.path == path && cache.bytes == *bytes) {
+        tree = cache.tree;
+        if (identity) LastRead().identity = *identity;
+        return StoreStatus::Ok;
+    }
     const RegParseResult parsed = ParseRegText(*bytes);
     if (!parsed.text) {
         Report(path + ":" + std::to_string(parsed.error.line) + ": " + parsed.error.message);
@@ -123,7 +137,7 @@ StoreStatus LoadFrom(const std::string& path, std::shared_ptr<const RegTree>& tr
     auto loaded = std::make_shared<RegTree>();
     loaded->Apply(*parsed.text);
     tree = loaded;
-    if (identity) LastRead() = Cache{path, *identity, tree};
+    if (identity) LastRead() = Cache{path, *identity, tree, *bytes};
     return StoreStatus::Ok;
 }
 
@@ -330,16 +344,18 @@ StoreStatus ChangeRegistry(const std::function<bool(RegTree&)>& change) {
         return StoreStatus::WriteFailed;
     }
     std::shared_ptr<const RegTree> current;
-    if (const StoreStatus status = LoadFrom(path, current); status != StoreStatus::Ok) {
+    if (const StoreStatus status = LoadFrom(path, current, Recognize::ByContents);
+        status != StoreStatus::Ok) {
         return status;
     }
     auto tree = std::make_shared<RegTree>(*current);
     if (!change(*tree)) return StoreStatus::Ok;
-    if (std::string problem; !WriteFileAtomically(path, tree->Export({}), &problem)) {
+    std::string text = tree->Export({});
+    if (std::string problem; !WriteFileAtomically(path, text, &problem)) {
         ReportUnchanged(path + " cannot be written: " + problem);
         return StoreStatus::WriteFailed;
     }
-    Remember(path, std::move(tree));
+    Remember(path, std::move(tree), std::move(text));
     return StoreStatus::Ok;
 }
 

@@ -30,6 +30,22 @@ std::optional<std::string> DecodeFile(std::string_view bytes, RegTextError& erro
             error = {1, "UTF-16 text with an odd number of bytes"};
             return std::nullopt;
         }
+        // A surrogate without its other half is not text: refused rather than read as U+FFFD,
+        // which would change the value when the store is written back.
+        int line = 1;
+        for (std::size_t i = 0; i < bytes.size(); i += 2) {
+            const auto unit = static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                                    static_cast<unsigned char>(bytes[i + 1]) << 8);
+            if (unit == u'\n') ++line;
+            if (unit < 0xD800 || unit > 0xDFFF) continue;
+            const bool paired = unit <= 0xDBFF && i + 3 < bytes.size() &&
+                                (static_cast<unsigned char>(bytes[i + 3]) & 0xFC) == 0xDC;
+            if (!paired) {
+                error = {line, "UTF-16 text with a surrogate that is not half of a pair"};
+                return std::nullopt;
+            }
+            i += 2;
+        }
         return Utf16BytesToUtf8(bytes);
     }
     if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -184,6 +185,33 @@ TEST_F(RegistryTest, EveryCallReadsTheCurrentFile) {
     EXPECT_EQ(RegQueryValueExA(key, "FromElsewhere", nullptr, nullptr, &size),
               ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(RegQueryValueExA(key, "Edited", nullptr, nullptr, &size), ERROR_SUCCESS);
+    RegCloseKey(key);
+}
+
+// Another process's version of the file can look like the one read last: same inode (a rename
+// frees one that the next file may get), same size, and a modification time in the same clock
+// step. A change writes the tree back, so it must start from the file's real contents.
+TEST_F(RegistryTest, AChangeStartsFromTheFileEvenWhenAnotherVersionLooksAlike) {
+    const RegKeyHandle key = Create("SOFTWARE\\Shared");
+    ASSERT_EQ(SetText(key, "Counter", "1"), ERROR_SUCCESS);
+    struct stat before {};
+    ASSERT_EQ(::stat(m_Registry.Path().c_str(), &before), 0);
+    // Another writer's version: same length, same inode, the same modification time.
+    std::string text = m_Registry.Text();
+    const auto at = text.find("\"Counter\"=\"1\"");
+    ASSERT_NE(at, std::string::npos);
+    text[at + 11] = '2';
+    QFile file(QString::fromStdString(m_Registry.Path()));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_EQ(file.write(text.data(), qint64(text.size())), qint64(text.size()));
+    file.close();
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, m_Registry.Path().c_str(), times, 0), 0);
+
+    ASSERT_EQ(SetText(key, "Other", "x"), ERROR_SUCCESS);
+    EXPECT_NE(m_Registry.Text().find("\"Counter\"=\"2\""), std::string::npos)
+        << "the other writer's value was lost:\n"
+        << m_Registry.Text();
     RegCloseKey(key);
 }
 
