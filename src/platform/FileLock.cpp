@@ -21,6 +21,12 @@ std::function<void(int)>& RetryHook() {
     return hook;
 }
 
+// The system's English description of an error number, whatever the locale.
+std::string ErrorText(int error) {
+    const char* text = ::strerrordesc_np(error);
+    return text != nullptr ? text : "error " + std::to_string(error);
+}
+
 void SetProblem(std::string* problem, std::string text) {
     if (problem != nullptr) *problem = std::move(text);
 }
@@ -44,7 +50,7 @@ bool FileLock::Lock(const std::string& path, std::chrono::milliseconds wait, std
     // below like any file that is not a regular one.
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
     if (fd < 0) {
-        SetProblem(problem, std::strerror(errno));
+        SetProblem(problem, ErrorText(errno));
         return false;
     }
     struct stat info {};
@@ -63,7 +69,7 @@ bool FileLock::Lock(const std::string& path, std::chrono::milliseconds wait, std
             return true;
         }
         if (errno != EWOULDBLOCK && errno != EINTR) {
-            SetProblem(problem, std::strerror(errno));
+            SetProblem(problem, ErrorText(errno));
             ::close(fd);
             return false;
         }
