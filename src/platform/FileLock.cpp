@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/FileLockForTesting.h"
+#include "platform/SystemError.h"
 
 namespace platform {
 
@@ -19,12 +20,6 @@ namespace {
 std::function<void(int)>& RetryHook() {
     static std::function<void(int)> hook;
     return hook;
-}
-
-// The system's English description of an error number, whatever the locale.
-std::string ErrorText(int error) {
-    const char* text = ::strerrordesc_np(error);
-    return text != nullptr ? text : "error " + std::to_string(error);
 }
 
 void SetProblem(std::string* problem, std::string text) {
@@ -50,7 +45,7 @@ bool FileLock::Lock(const std::string& path, std::chrono::milliseconds wait, std
     // below like any file that is not a regular one.
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
     if (fd < 0) {
-        SetProblem(problem, ErrorText(errno));
+        SetProblem(problem, SystemErrorText(errno));
         return false;
     }
     struct stat info {};
@@ -69,7 +64,7 @@ bool FileLock::Lock(const std::string& path, std::chrono::milliseconds wait, std
             return true;
         }
         if (errno != EWOULDBLOCK && errno != EINTR) {
-            SetProblem(problem, ErrorText(errno));
+            SetProblem(problem, SystemErrorText(errno));
             ::close(fd);
             return false;
         }

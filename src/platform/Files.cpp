@@ -15,6 +15,7 @@
 #include <random>
 
 #include "platform/FilesForTesting.h"
+#include "platform/SystemError.h"
 
 namespace platform {
 
@@ -34,12 +35,6 @@ std::function<int(WriteStep)>& WriteFault() {
 int InjectedFault(WriteStep step) {
     const auto& hook = WriteFault();
     return hook ? hook(step) : 0;
-}
-
-// The system's English description of an error number; it does not depend on the locale.
-std::string ErrorText(int error) {
-    const char* text = ::strerrordesc_np(error);
-    return text != nullptr ? text : "error " + std::to_string(error);
 }
 
 void SetProblem(std::string* problem, std::string text) {
@@ -164,7 +159,7 @@ std::optional<std::string> ReadRegularFile(const std::string& path, ReadFailure*
     auto fail = [&](ReadFailure why, int error) -> std::optional<std::string> {
         if (failure != nullptr) *failure = why;
         SetProblem(problem, why == ReadFailure::NotRegular ? std::string("not a regular file")
-                                                           : ErrorText(error));
+                                                           : SystemErrorText(error));
         return std::nullopt;
     };
     if (failure != nullptr) *failure = ReadFailure::None;
@@ -238,14 +233,14 @@ bool WriteFileAtomically(const std::string& path, const std::string& content,
         if (raw < 0) error = errno;
     }
     if (error != 0) {
-        SetProblem(problem, ErrorText(error));
+        SetProblem(problem, SystemErrorText(error));
         return false;
     }
     FileDescriptor fd(raw);
     auto fail = [&](int why) {
         if (fd.Get() >= 0) fd.Close();
         ::unlink(temporary.c_str());
-        SetProblem(problem, ErrorText(why));
+        SetProblem(problem, SystemErrorText(why));
         return false;
     };
     if (keepMode && ::fchmod(fd.Get(), mode) != 0) return fail(errno);
@@ -259,7 +254,7 @@ bool WriteFileAtomically(const std::string& path, const std::string& content,
     // The new file is in place; a folder that cannot be synced leaves its name unsure after a
     // power cut, which the caller must hear about.
     if ((error = SyncFolder(folder)) != 0) {
-        SetProblem(problem, "the folder could not be synced: " + ErrorText(error));
+        SetProblem(problem, "the folder could not be synced: " + SystemErrorText(error));
         return false;
     }
     return true;
