@@ -19,7 +19,11 @@
 #      failure and keep the old file.
 # After each round: every file parses, holds the old or the new value, keeps whatever was
 # reported written, a new writer gets the lock at once, and the next write removes the
-# temporary file of a writer that died.
+# temporary file of a writer that died. Every store still holds each seeded key and value as
+# seeded and no key or value that the campaign did not write; a session sent the point numbers
+# old+1, old+2, ... in order and stored a counter of at least the last one it sent; a session
+# whose counter could not be stored sent no point above the counter left in the file and named
+# the file in its message box.
 #
 # Prints the counts at the end and exits 1 when any check was violated, naming each.
 set -euo pipefail
@@ -70,6 +74,74 @@ write_seek_script() {
     done
     echo "answer r"
   } >"$file"
+}
+
+# Where the filling of the seeded store lives, and the keys the campaign writes beside it.
+readonly fill_prefix="HKEY_LOCAL_MACHINE\\SOFTWARE\\Hollerstam\\Fill\\"
+readonly faults_prefix="HKEY_LOCAL_MACHINE\\SOFTWARE\\Hollerstam\\Faults\\"
+
+# Splits a .reg text (a seed or an export) into the seeded part, written to FILL as sorted
+# "KEY<TAB>LINE" lines (a key's own line has an empty LINE), and the rest, of which every key or
+# value the campaign does not write is printed as "KEY" or "KEY: LINE".
+split_store() {
+  local file=$1 fill=$2
+  : >"$fill"
+  FILL_PREFIX=$fill_prefix FAULTS_PREFIX=$faults_prefix awk -v out="$fill" '
+    BEGIN {
+      fill = ENVIRON["FILL_PREFIX"]; faults = ENVIRON["FAULTS_PREFIX"]
+      # The keys above the written ones, which hold no values.
+      parent = substr(fill, 1, length(fill) - 1)
+      while (parent != "") {
+        parents[parent] = 1
+        if (!match(parent, /\\[^\\]*$/)) break
+        parent = substr(parent, 1, RSTART - 1)
+      }
+      parents[substr(faults, 1, length(faults) - 1)] = 1
+    }
+    NR == 1 || $0 == "" { next }
+    /^\[.*\]$/ {
+      key = substr($0, 2, length($0) - 2)
+      seeded = index(key, fill) == 1
+      name = index(key, faults) == 1 ? substr(key, length(faults) + 1) : ""
+      written = name ~ /^(Slot([0-9]|[1-3][0-9])|Probe|Writer[0-9])$/
+      # A key the campaign does not write is told once, without its values.
+      stray = !seeded && !written && !(key in parents)
+      if (seeded) print key "\t" >out
+      else if (stray) print key
+      next
+    }
+    seeded { print key "\t" $0 >out; next }
+    stray || (written && index($0, "\"Value\"=\"") == 1) { next }
+    { print key ": " $0 }' "$file"
+  sort -o "$fill" "$fill"
+}
+
+# Checks the export EXPORT of a store seeded from the seed whose split is SEED_FILL: prints
+# "KIND TEXT" for each finding, nothing when the seeded part is as seeded and nothing else is
+# there that the campaign did not write.
+store_findings() {
+  local export=$1 seed_fill=$2 strays changed
+  strays=$(split_store "$export" "$export.fill" | head -3 | tr '\n' ' ')
+  strays=${strays% }
+  [ -z "$strays" ] || echo "stray-key the store holds what the campaign did not write: $strays"
+  if ! cmp -s "$export.fill" "$seed_fill"; then
+    changed=$(diff "$seed_fill" "$export.fill" | sed -n 's/^< /lost: /p; s/^> /new: /p' |
+      head -3 | tr '\t\n' '  ')
+    echo "seed-changed the seeded keys differ from the seed: $changed"
+  fi
+}
+
+# The counter in part.ini; empty when the file or the value is missing or not an integer.
+stored_counter() {
+  awk -F= '
+    /^\[/ { section = ($0 == "[LastSeqUsed]") ; next }
+    section && $1 == "MeasurePoint" { value = substr($0, length($1) + 2); found = 1 }
+    END { if (found && value ~ /^[0-9]+$/) print value }' "$1" 2>/dev/null || true
+}
+
+# The numbers N of the `SF _PNTN` instructions that a session's trace shows it sent, in order.
+sent_points() {
+  sed -n 's/^post SF _PNT//p' "$1"
 }
 
 # ---------------------------------------------------------------------------------------------
@@ -123,13 +195,25 @@ full_disk_inside() {
   status=0
   JANTREL_REGISTRY=$dir/host.reg timeout 60 "$bin/jantrel-host" --command SEEK --info "$ini" --script "$script" --trace \
     --out "$dir/program.txt" </dev/null 2>"$dir/trace" || status=$?
-  if [ $status = 1 ] && grep -q '^message-box ' "$dir/trace"; then
-    echo "verified 1"
-  else
-    local posted
-    posted=$(grep -o 'post SF _PNT[0-9]*' "$dir/trace" | head -1 || true)
+  local box counter_after above
+  box=$(grep '^message-box ' "$dir/trace" | head -1 || true)
+  if [ $status != 1 ] || [ -z "$box" ]; then
     echo "fail full-disk-host-report a session whose counter could not be stored exited $status" \
-      "without an error message${posted:+ (it sent ${posted#post })}"
+      "${box:+with }${box:-without an error message}"
+  elif [[ $box != *"$ini"* ]]; then
+    echo "fail full-disk-host-report the message box does not name $ini: ${box#message-box }"
+  else
+    echo "verified 1"
+  fi
+  # No point may be sent whose number the file does not hold afterwards.
+  counter_after=$(stored_counter "$ini")
+  above=$(sent_points "$dir/trace" | awk -v stored="${counter_after:--1}" '
+    !($0 ~ /^[0-9]+$/) || $0 + 0 > stored + 0 { printf "%s_PNT%s", (n++ ? " " : ""), $0 }')
+  if [ -n "$above" ]; then
+    echo "fail full-disk-host-point the session sent $above although part.ini holds" \
+      "MeasurePoint=${counter_after:-(none)} afterwards"
+  else
+    echo "verified 1"
   fi
   if cmp -s "$ini" "$dir/ini.before"; then
     echo "verified 1"
@@ -154,6 +238,18 @@ full_disk_inside() {
   else
     echo "fail full-disk-recover with room again, set exited $status: $(tr '\n' ' ' \
       <"$dir/set.err")"
+  fi
+  local findings
+  if ! timeout 30 "$bin/jantrel-reg" export >"$dir/export" 2>"$dir/set.err"; then
+    echo "fail reg-unparsable export exited non-zero: $(tr '\n' ' ' <"$dir/set.err")"
+    return
+  fi
+  findings=$(store_findings "$dir/export" "$dir/seed.fill")
+  if [ -n "$findings" ]; then
+    local line
+    while IFS= read -r line; do echo "fail $line"; done <<<"$findings"
+  else
+    echo "verified 1"
   fi
 }
 
@@ -239,7 +335,9 @@ fail() {
   shift
   failures[$kind]=$((${failures[$kind]:-0} + 1))
   # The first few of each kind are described; the counts at the end tell the rest.
-  if [ "${failures[$kind]}" -le 3 ]; then echo "FAIL $kind (round $round): $*" >&2; fi
+  if [ "${failures[$kind]}" -le 3 ]; then
+    echo "FAIL $kind ($([ "$round" = 0 ] && echo calibration || echo "round $round")): $*" >&2
+  fi
 }
 
 rounds=0
@@ -269,6 +367,21 @@ seed=$work/seed.reg
     echo
   done
 } >"$seed"
+
+# The seeded part of the seed, which every store must keep as it is.
+seed_fill=$work/seed.fill
+split_store "$seed" "$seed_fill" >/dev/null
+
+# Checks an export against the seed and for keys and values the campaign did not write.
+check_store() {
+  local export=$1 what=$2 findings kind text
+  findings=$(store_findings "$export" "$seed_fill")
+  if [ -z "$findings" ]; then
+    verified=$((verified + 1))
+    return
+  fi
+  while read -r kind text; do fail "$kind" "$what: $text"; done <<<"$findings"
+}
 
 # The value of each slot key as exported: prints "SLOT<TAB>VALUE" lines.
 slot_values() {
@@ -324,6 +437,7 @@ reg_round() {
     fail reg-unparsable "export exited non-zero: $(tr '\n' ' ' <"$reg_dir.err")"
     return
   fi
+  check_store "$reg_dir.export" "the store of the killed set"
   declare -A stored=()
   while IFS=$'\t' read -r key value; do stored[$key]=$value; done < <(slot_values "$reg_dir.export")
   value=${stored[$slot]:-}
@@ -372,14 +486,7 @@ mkdir -p "$host_dir"
 write_seek_script "$host_script" "$points"
 printf '[LastSeqUsed]\nMeasurePoint=100\n' >"$host_ini"
 counter=100
-
-# The counter in part.ini; empty when the file or the value is missing or not an integer.
-stored_counter() {
-  awk -F= '
-    /^\[/ { section = ($0 == "[LastSeqUsed]") ; next }
-    section && $1 == "MeasurePoint" { value = substr($0, length($1) + 2); found = 1 }
-    END { if (found && value ~ /^[0-9]+$/) print value }' "$1" 2>/dev/null || true
-}
+session_us=0
 
 # Runs the session in this process (behind the command given, if any): started in the
 # background, the process killed is the host itself, not a shell that waits for it.
@@ -388,14 +495,61 @@ run_session() {
     --script "$host_script" --trace --out "$host_dir.out" </dev/null 2>"$host_dir.trace"
 }
 
+# Checks the points that a session which began after point OLD sent, and the counter it left,
+# given its exit STATUS. Sets `posted` to the number of points sent and `counter` to the stored
+# counter; returns 1 when part.ini holds no counter.
+check_session() {
+  local old=$1 status=$2
+  # The points sent are old+1, old+2, ... in order: none repeated, none skipped.
+  local sent=() i last=$old value
+  mapfile -t sent < <(sent_points "$host_dir.trace")
+  posted=${#sent[@]}
+  done_writes=$((done_writes + posted))
+  for ((i = 0; i < posted; i++)); do
+    if [ "${sent[i]}" != $((old + i + 1)) ] || [ $((i + 1)) -gt "$points" ]; then
+      fail point-sequence "point $((i + 1)) of a session of $points points that began after" \
+        "$old was _PNT${sent[i]}, expected _PNT$((old + i + 1)) (sent: ${sent[*]})"
+      break
+    fi
+  done
+  [ $i != "$posted" ] || verified=$((verified + 1))
+  # The stored counter must cover the last point sent, whatever its number.
+  if [ "$posted" -gt 0 ] && [[ ${sent[posted - 1]} =~ ^[0-9]+$ ]]; then last=${sent[posted - 1]}; fi
+
+  value=$(stored_counter "$host_ini")
+  if [ -z "$value" ]; then
+    fail counter-unreadable "part.ini holds no integer MeasurePoint: $(tr '\n' ' ' <"$host_ini")"
+    return 1
+  fi
+  if [ "$status" = 0 ] && [ "$value" != $((old + points)) ]; then
+    fail counter-lost "a completed session left MeasurePoint=$value, expected $((old + points))"
+  elif [ "$value" -lt "$old" ] || [ "$value" -gt $((old + points)) ]; then
+    fail counter-old-or-new "MeasurePoint=$value, outside $old..$((old + points))"
+  elif [ "$value" -lt "$last" ]; then
+    fail counter-lost "MeasurePoint=$value although _PNT$last was sent"
+  else
+    verified=$((verified + 1))
+  fi
+  counter=$value
+}
+
+# How long a session takes on this machine: the kills fall within that time. These sessions end
+# by themselves, so they must send all their points and store the last one.
 calibrate_session() {
-  local start total=0 i
+  local start total=0 i status posted
   for i in 1 2; do
     start=$(now_us)
-    (run_session timeout 60) || true
+    status=0
+    (run_session timeout 60) || status=$?
     total=$((total + $(now_us) - start))
+    [ "$status" = 0 ] ||
+      fail host-status "the session exited $status: $(tail -2 "$host_dir.trace" | tr '\n' ' ')"
+    if ! check_session "$counter" "$status"; then
+      printf '[LastSeqUsed]\nMeasurePoint=100\n' >"$host_ini"
+      counter=100
+    fi
   done
-  echo $((total / 2))
+  session_us=$((total / 2))
 }
 
 host_round() {
@@ -403,7 +557,7 @@ host_round() {
     printf '[LastSeqUsed]\nMeasurePoint=100\n' >"$host_ini"
     counter=100
   fi
-  local old=$counter pid status value posted before after wrote=0
+  local old=$counter pid status posted before after wrote=0
   before=$(leftovers "$host_dir" part.ini | tr '\n' ' ')
   (run_session) &
   pid=$!
@@ -420,25 +574,8 @@ host_round() {
     137) kills=$((kills + 1)) ;;
     *) fail host-status "the session exited $status: $(tail -2 "$host_dir.trace" | tr '\n' ' ')" ;;
   esac
-  posted=$(grep -c '^post SF _PNT' "$host_dir.trace" || true)
-  done_writes=$((done_writes + posted))
+  check_session "$old" "$status" || return 0
   [ "$posted" -gt 0 ] && wrote=1
-
-  value=$(stored_counter "$host_ini")
-  if [ -z "$value" ]; then
-    fail counter-unreadable "part.ini holds no integer MeasurePoint: $(tr '\n' ' ' <"$host_ini")"
-    return
-  fi
-  if [ "$status" = 0 ] && [ "$value" != $((old + points)) ]; then
-    fail counter-lost "a completed session left MeasurePoint=$value, expected $((old + points))"
-  elif [ "$value" -lt "$old" ] || [ "$value" -gt $((old + points)) ]; then
-    fail counter-old-or-new "MeasurePoint=$value, outside $old..$((old + points))"
-  elif [ "$value" -lt $((old + posted)) ]; then
-    fail counter-lost "MeasurePoint=$value although point $((old + posted)) was sent"
-  else
-    verified=$((verified + 1))
-  fi
-  counter=$value
 
   after=$(leftovers "$host_dir" part.ini | tr '\n' ' ')
   if [ "$status" = 0 ] && [ -n "$after" ]; then
@@ -501,6 +638,7 @@ two_path_round() {
       "$(tr '\n' ' ' <"$two_dir.err")"
     return
   fi
+  check_store "$two_dir.export" "the store written through two paths"
   local lost=()
   for ((i = 0; i < writers; i++)); do
     [ "${ok[i]}" = 0 ] || continue
@@ -525,6 +663,7 @@ disk_dir=$work/disk
 disk_script=$work/one-point.script
 mkdir -p "$disk_dir"
 cp "$seed" "$disk_dir/seed.reg"
+cp "$seed_fill" "$disk_dir/seed.fill"
 write_seek_script "$disk_script" 1
 
 full_disk_round() {
@@ -553,10 +692,11 @@ full_disk_round() {
 
 # ---------------------------------------------------------------------------------------------
 set_us=$(calibrate_set)
-session_us=$(calibrate_session)
+calibrate_session
 [ "$set_us" -gt 1000 ] || set_us=1000
 [ "$session_us" -gt 1000 ] || session_us=1000
 printf '[LastSeqUsed]\nMeasurePoint=100\n' >"$host_ini"
+counter=100
 echo "faults: a set took about $((set_us / 1000)) ms, a session of $points points about" \
   "$((session_us / 1000)) ms"
 
