@@ -73,6 +73,26 @@ TEST_F(RegistryTest, KeysAreCaseInsensitiveAndKeepTheirCase) {
     EXPECT_EQ(RegCloseKey(created), ERROR_INVALID_HANDLE);
 }
 
+// Names are compared one character at a time, each by its single upper-case form: "ß" has none,
+// so "Straße" and "STRASSE" are two keys and two values, not one.
+TEST_F(RegistryTest, NamesThatDifferOnlyInAMultiCharacterUpperCaseAreDistinct) {
+    const RegKeyHandle first = Create("SOFTWARE\\Straße");
+    uint32_t disposition = 0;
+    RegKeyHandle second = 0;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\STRASSE", 0, 0, &second, &disposition),
+              ERROR_SUCCESS);
+    EXPECT_EQ(disposition, REG_CREATED_NEW_KEY);
+    ASSERT_EQ(SetText(first, "maß", "a"), ERROR_SUCCESS);
+    ASSERT_EQ(SetText(first, "MASS", "b"), ERROR_SUCCESS);
+    std::array<char, 16> text{};
+    uint32_t size = text.size();
+    ASSERT_EQ(
+        RegQueryValueExA(first, "maß", nullptr, reinterpret_cast<uint8_t*>(text.data()), &size),
+        ERROR_SUCCESS);
+    EXPECT_STREQ(text.data(), "a");
+    for (RegKeyHandle key : {first, second}) EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+}
+
 TEST_F(RegistryTest, SubkeysAndValuesComeInAlphabeticalOrderWhateverTheCase) {
     const RegKeyHandle key = Create("SOFTWARE\\Order");
     for (const char* name : {"beta", "Alpha", "GAMMA", "delta"}) {
