@@ -161,11 +161,20 @@ int Set(const std::string& key, const std::string& name, const std::string& text
         }
     }
     if (!platform::IsStorableName(name)) return Fail("a value name cannot hold a line break");
+    // Making the key and writing the value are two changes of the store: when only the first
+    // goes through, the message must not say that nothing was changed.
+    const bool existed = static_cast<bool>(platform::RegKey::Open(path.hive, path.below));
     int32_t status = platform::ERROR_SUCCESS;
     auto node = platform::RegKey::Create(path.hive, path.below, &status);
     if (status == platform::ERROR_INVALID_PARAMETER) return Fail("the key cannot be made: " + key);
-    if (node) status = node.SetText(ValueName(name), text);
-    return status == platform::ERROR_SUCCESS ? 0 : RegistryFailure(status);
+    if (!node) return RegistryFailure(status);
+    status = node.SetText(ValueName(name), text);
+    if (status == platform::ERROR_SUCCESS) return 0;
+    if (!existed && status != platform::ERROR_BADDB) {
+        return Fail("the key was made, but the value was not written: " +
+                    StoreProblem(" cannot be written"));
+    }
+    return RegistryFailure(status);
 }
 
 int Delete(const std::string& key, const std::string& name) {

@@ -43,7 +43,11 @@ bool FileLock::Lock(const std::string& path, std::chrono::milliseconds wait, std
     Unlock();
     // O_NONBLOCK: a FIFO in the lock file's place must not make the open wait; it is refused
     // below like any file that is not a regular one.
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
+    constexpr int kFlags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | kFlags, 0666);
+    // A lock file that another user made (root, say) may not be writable for this one; the
+    // lock works on a file opened for reading as well.
+    if (fd < 0 && errno == EACCES) fd = ::open(path.c_str(), O_RDONLY | kFlags);
     if (fd < 0) {
         SetProblem(problem, SystemErrorText(errno));
         return false;
@@ -76,7 +80,7 @@ bool FileLock::Lock(const std::string& path, std::chrono::milliseconds wait, std
         pause = std::min(pause * 2, std::chrono::milliseconds(25));
     }
     ::close(fd);
-    SetProblem(problem, "another process has held the lock for " + DescribeWait(wait));
+    SetProblem(problem, "the lock was not free within " + DescribeWait(wait));
     return false;
 }
 

@@ -19,7 +19,7 @@ class FileLock {
     // waiting at most `wait` for another holder to let go. The wait sleeps between tries, with
     // pauses growing from 1 ms to 25 ms, so that it takes no processor time; it does not run
     // the event loop, whose handlers could reach the same lock. On failure *problem says why
-    // ("another process has held the lock for 10 s", "Is a directory").
+    // ("the lock was not free within 10 s", "Is a directory").
     bool Lock(const std::string& path, std::chrono::milliseconds wait, std::string* problem);
     // Lets go of the lock; closing the file is what releases it.
     void Unlock();

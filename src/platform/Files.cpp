@@ -213,15 +213,22 @@ bool WriteFileAtomically(const std::string& path, const std::string& content,
     const std::string name = NameOf(target);
 
     mode_t mode = 0666;  // a new file: what the umask allows
-    bool keepMode = false;
+    bool replacing = false;
     struct stat existing {};
     if (::stat(target.c_str(), &existing) == 0) {
         if (!S_ISREG(existing.st_mode)) {
             SetProblem(problem, "not a regular file");
             return false;
         }
+        // A file that its owner made read-only is not replaced behind the owner's back: no
+        // write permission for this process, or none for anybody, which holds for root too
+        // (root passes every access check), as a read-only attribute would.
+        if ((existing.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0) {
+            SetProblem(problem, "the file is read-only");
+            return false;
+        }
         mode = existing.st_mode & 07777;
-        keepMode = true;
+        replacing = true;
     }
     RemoveAbandonedTemporaries(folder, name);
 
@@ -243,7 +250,15 @@ bool WriteFileAtomically(const std::string& path, const std::string& content,
         SetProblem(problem, SystemErrorText(why));
         return false;
     };
-    if (keepMode && ::fchmod(fd.Get(), mode) != 0) return fail(errno);
+    if (replacing) {
+        // The new file keeps the old one's owner and group, so that a run by another user (root,
+        // say) does not take the file away from its owner. Only a privileged process can give a
+        // file away; for any other the new file is its own, as with any edit that replaces.
+        if (::fchown(fd.Get(), existing.st_uid, existing.st_gid) != 0 && errno != EPERM) {
+            return fail(errno);
+        }
+        if (::fchmod(fd.Get(), mode) != 0) return fail(errno);
+    }
     if (!WriteAll(fd.Get(), content, error)) return fail(error);
     if ((error = InjectedFault(WriteStep::Sync)) != 0) return fail(error);
     if (::fsync(fd.Get()) != 0) return fail(errno);

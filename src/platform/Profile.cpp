@@ -1,8 +1,5 @@
 #include "platform/Profile.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <vector>
 
@@ -15,14 +12,6 @@
 namespace platform {
 
 namespace {
-
-// Read-only as the file's read-only attribute is elsewhere: no write permission for this
-// process, or none for anybody, which holds for root too (root passes every access check).
-bool IsReadOnly(const std::string& path) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) return false;
-    return (info.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0;
-}
 
 // Names as the list routines return them: each followed by a NUL, then a final NUL.
 uint32_t CopyNameList(const std::vector<std::string>& names, std::string& buffer,
@@ -90,8 +79,6 @@ bool WritePrivateProfileString(const std::optional<std::string>& section,
     const auto bytes = ReadRegularFile(path, &failure);
     if (!bytes && failure != ReadFailure::Missing) return false;  // never replace the unread
     if (!bytes && (!key || !value)) return true;                  // nothing to delete
-    // A file that its owner made read-only is not replaced behind the owner's back.
-    if (bytes && IsReadOnly(path)) return false;
 
     const auto decoded = DecodeProfile(bytes.value_or(std::string()));
     if (!decoded) return false;  // undecodable text is never rewritten

@@ -71,6 +71,10 @@ std::optional<DecodedProfile> DecodeProfile(const std::string& bytes) {
         return DecodedProfile{std::move(*text),
                               little ? ProfileEncoding::Utf16LE : ProfileEncoding::Utf16BE};
     }
+    // NUL bytes are not text: most likely UTF-16 without its mark, whose lines cannot be found.
+    // Such a file reads as empty and is never rewritten, rather than be appended to in another
+    // encoding.
+    if (bytes.find('\0') != std::string::npos) return std::nullopt;
     if (StartsWith(bytes, kUtf8Bom)) {
         return DecodedProfile{bytes.substr(kUtf8Bom.size()), ProfileEncoding::Utf8Bom};
     }

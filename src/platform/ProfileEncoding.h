@@ -15,8 +15,9 @@ struct DecodedProfile {
 };
 
 // The file's text as UTF-8 and the encoding to write it back in. UTF-8 bytes are taken as they
-// are; UTF-16 that cannot be decoded exactly (an odd number of bytes, a lone surrogate) gives
-// std::nullopt, so that the file is never rewritten from a guess.
+// are; UTF-16 that cannot be decoded exactly (an odd number of bytes, a lone surrogate) and
+// 8-bit text holding NUL bytes (UTF-16 without its mark, say) give std::nullopt, so that the
+// file is never rewritten from a guess.
 std::optional<DecodedProfile> DecodeProfile(const std::string& bytes);
 
 // UTF-8 text in the given encoding, with its byte order mark.

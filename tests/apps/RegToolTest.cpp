@@ -227,9 +227,8 @@ TEST_F(RegToolTest, AWriterThatHoldsTheLockTooLongMakesTheToolGiveUpAfterTenSeco
     ASSERT_TRUE(holder.Lock(m_Registry.Path() + ".lock", std::chrono::milliseconds(0), nullptr));
     const Result blocked = Run({"set", "HKLM\\SOFTWARE\\A", "Second", "2"});
     EXPECT_EQ(blocked.status, 1);
-    EXPECT_NE(
-        blocked.err.find(m_Registry.Path() + ".lock: another process has held the lock for 10 s"),
-        std::string::npos)
+    EXPECT_NE(blocked.err.find(m_Registry.Path() + ".lock: the lock was not free within 10 s"),
+              std::string::npos)
         << blocked.err;
     EXPECT_NE(blocked.err.find("nothing was changed"), std::string::npos) << blocked.err;
     EXPECT_EQ(m_Registry.Text(), before);
@@ -254,4 +253,16 @@ TEST_F(RegToolTest, AFileSizeLimitIsReportedWithTheReasonAndChangesNothing) {
     EXPECT_EQ(platform::ReadWholeFile(m_Registry.Path()), before);
     const Result next = Run({"set", key, "Next", "2"});
     EXPECT_EQ(next.status, 0) << next.err;
+
+    // A new key fits and is made; its long value does not: the message says what happened.
+    const auto grown = platform::ReadWholeFile(m_Registry.Path());
+    ASSERT_TRUE(grown);
+    const Result halfway = Run({"--fsize=" + QString::number(grown->size() + 60), JANTREL_REG_TOOL,
+                                "set", "HKLM\\SOFTWARE\\New", "Long", QString(2000, 'x')},
+                               "prlimit");
+    EXPECT_EQ(halfway.status, 1) << halfway.err;
+    EXPECT_NE(halfway.err.find("jantrel-reg: the key was made, but the value was not written: "),
+              std::string::npos)
+        << halfway.err;
+    EXPECT_EQ(halfway.err.find("nothing was changed: "), std::string::npos) << halfway.err;
 }

@@ -126,6 +126,36 @@ TEST(AtomicWrite, RefusesTargetsThatAreNotRegularFiles) {
     EXPECT_FALSE(platform::WriteFileAtomically(folder / "missing/file", "x"));
 }
 
+TEST(AtomicWrite, AReadOnlyFileIsNotReplacedWhoeverWrites) {
+    TempFolder folder;
+    const std::string file = folder.File("part.ini", "[S]\nK=1\n");
+    ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+    std::string problem;
+    EXPECT_FALSE(platform::WriteFileAtomically(file, "new", &problem));
+    EXPECT_EQ(problem, "the file is read-only");
+    EXPECT_EQ(platform::ReadWholeFile(file), "[S]\nK=1\n");
+    EXPECT_EQ(Entries(folder.Path()), std::vector<std::string>{"part.ini"});
+}
+
+// A run by root must not take a user's file away from the user; any other writer cannot give
+// a file away and replaces it as its own.
+TEST(AtomicWrite, AReplacedFileKeepsItsOwnerWhenTheWriterMayGiveIt) {
+    TempFolder folder;
+    const std::string file = folder.File("registry.reg", "old");
+    const bool privileged = ::geteuid() == 0;
+    const uid_t owner = privileged ? 65534 : ::geteuid();
+    const gid_t group = privileged ? 65534 : ::getegid();
+    if (privileged) {
+        ASSERT_EQ(::chown(file.c_str(), owner, group), 0);
+    }
+    ASSERT_TRUE(platform::WriteFileAtomically(file, "new"));
+    struct stat info {};
+    ASSERT_EQ(::stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, owner);
+    EXPECT_EQ(info.st_gid, group);
+    EXPECT_EQ(platform::ReadWholeFile(file), "new");
+}
+
 TEST(AtomicWrite, RemovesTemporariesOfWritersThatDied) {
     TempFolder folder;
     const pid_t child = ::fork();

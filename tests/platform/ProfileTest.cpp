@@ -343,6 +343,12 @@ TEST_F(ProfileTable, ReadsAndWritesEveryEncodingAndLineEnd) {
          "failed", Utf16LE("[s]\nk=1\n") + "x"},
         {"UTF-16 with a lone surrogate is never rewritten", Utf16LE("[s]\nk=") + "\x3D\xD8"s,
          ProfileCase::Write, "s", "k", "2", "failed", Utf16LE("[s]\nk=") + "\x3D\xD8"s},
+        // UTF-16 without its mark holds NUL bytes: its lines cannot be found, so it must not be
+        // appended to in another encoding.
+        {"NUL bytes without a mark: read as empty", Utf16LE("[s]\r\nk=7\r\n").substr(2),
+         ProfileCase::Get, "s", "k", "def", "def", Utf16LE("[s]\r\nk=7\r\n").substr(2)},
+        {"... and never rewritten", Utf16LE("[s]\r\nk=7\r\n").substr(2), ProfileCase::Write, "s",
+         "k", "1", "failed", Utf16LE("[s]\r\nk=7\r\n").substr(2)},
         // A U+FEFF after the byte order mark is text of the file: an edit elsewhere keeps it.
         {"UTF-16LE text that begins with U+FEFF keeps it",
          "\xFF\xFE\xFF\xFE"s + Utf16LE("x\n[s]\nk=1\n").substr(2), ProfileCase::Write, "s", "k",

@@ -490,8 +490,7 @@ TEST_F(RegistryTest, WritersThroughALinkTakeTheLockOfTheFileItLeadsTo) {
     SetRegistryLockWaitForTesting(std::nullopt);
     setenv("JANTREL_REGISTRY", m_Registry.Path().c_str(), 1);
     EXPECT_EQ(status, ERROR_ACCESS_DENIED);
-    EXPECT_EQ(RegistryProblem(),
-              m_Registry.Path() + ".lock: another process has held the lock for 50 ms");
+    EXPECT_EQ(RegistryProblem(), m_Registry.Path() + ".lock: the lock was not free within 50 ms");
     EXPECT_EQ(key.Text("Blocked"), std::nullopt);
     holder.Unlock();
     EXPECT_EQ(key.SetText("Free", "1"), ERROR_SUCCESS);
@@ -533,4 +532,15 @@ TEST_F(RegistryTest, AStoreThatIsNotARegularFileIsRefusedWithoutWaiting) {
               m_Registry.Path() + ": the file cannot be read: not a regular file");
     EXPECT_FALSE(RegKey::Create(HKEY_LOCAL_MACHINE, "SOFTWARE\\X", &status));
     EXPECT_EQ(status, ERROR_BADDB);
+}
+
+TEST_F(RegistryTest, AReadOnlyStoreIsNotReplaced) {
+    const RegKeyHandle key = Create("SOFTWARE\\Kept");
+    ASSERT_EQ(SetText(key, "Value", "1"), ERROR_SUCCESS);
+    const std::string before = m_Registry.Text();
+    ASSERT_EQ(::chmod(m_Registry.Path().c_str(), 0444), 0);
+    EXPECT_EQ(SetText(key, "Value", "2"), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(RegistryProblem(), m_Registry.Path() + " cannot be written: the file is read-only");
+    EXPECT_EQ(m_Registry.Text(), before);
+    RegCloseKey(key);
 }
