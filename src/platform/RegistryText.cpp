@@ -32,21 +32,15 @@ std::optional<std::string> DecodeFile(std::string_view bytes, RegTextError& erro
         }
         // A surrogate without its other half is not text: refused rather than read as U+FFFD,
         // which would change the value when the store is written back.
-        int line = 1;
-        for (std::size_t i = 0; i < bytes.size(); i += 2) {
-            const auto unit = static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                                    static_cast<unsigned char>(bytes[i + 1]) << 8);
-            if (unit == u'\n') ++line;
-            if (unit < 0xD800 || unit > 0xDFFF) continue;
-            const bool paired = unit <= 0xDBFF && i + 3 < bytes.size() &&
-                                (static_cast<unsigned char>(bytes[i + 3]) & 0xFC) == 0xDC;
-            if (!paired) {
-                error = {line, "UTF-16 text with a surrogate that is not half of a pair"};
-                return std::nullopt;
-            }
-            i += 2;
+        const std::u16string units = Utf16Units(bytes, true);
+        if (const auto bad = UnpairedSurrogateOffset(units); bad != std::u16string::npos) {
+            const auto line =
+                1 + std::count(units.begin(), units.begin() + std::ptrdiff_t(bad), u'\n');
+            error = {static_cast<int>(line),
+                     "UTF-16 text with a surrogate that is not half of a pair"};
+            return std::nullopt;
         }
-        return Utf16BytesToUtf8(bytes);
+        return Utf16ToUtf8(units);
     }
     if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
     if (const auto bad = Utf8ErrorOffset(bytes); bad != std::string_view::npos) {
@@ -251,23 +245,11 @@ std::string CanonicalHiveName(std::string_view name) {
 }
 
 std::string Utf8ToUtf16Bytes(std::string_view utf8) {
-    const std::u16string units = Utf8ToUtf16(utf8);
-    std::string bytes;
-    bytes.reserve(units.size() * 2);
-    for (const char16_t unit : units) {
-        bytes += static_cast<char>(unit & 0xFF);
-        bytes += static_cast<char>(unit >> 8);
-    }
-    return bytes;
+    return Utf16Bytes(Utf8ToUtf16(utf8), true);
 }
 
 std::string Utf16BytesToUtf8(std::string_view utf16) {
-    std::u16string units(utf16.size() / 2, u'\0');
-    for (size_t i = 0; i < units.size(); ++i) {
-        units[i] = static_cast<char16_t>(static_cast<unsigned char>(utf16[2 * i]) |
-                                         (static_cast<unsigned char>(utf16[2 * i + 1]) << 8));
-    }
-    return Utf16ToUtf8(units);
+    return Utf16ToUtf8(Utf16Units(utf16, true));
 }
 
 RegParseResult ParseRegText(std::string_view bytes) {

@@ -58,4 +58,12 @@ inline bool IsValidUtf8(std::string_view text) {
 std::u16string Utf8ToUtf16(std::string_view utf8);
 std::string Utf16ToUtf8(std::u16string_view utf16);
 
+// UTF-16 code units from their bytes in little- or big-endian order (an odd last byte is left
+// out), and the bytes of code units in that order.
+std::u16string Utf16Units(std::string_view bytes, bool littleEndian);
+std::string Utf16Bytes(std::u16string_view units, bool littleEndian);
+
+// The position of the first surrogate that is not half of a pair; npos when every one is.
+std::size_t UnpairedSurrogateOffset(std::u16string_view units);
+
 }  // namespace platform

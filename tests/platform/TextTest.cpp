@@ -84,3 +84,30 @@ TEST(Utf8, WhatIsNotTextBecomesTheReplacementCharacter) {
               u"b");
     EXPECT_EQ(Utf8ToUtf16("\xed\xa0\x80"), u"\xFFFD\xFFFD\xFFFD");
 }
+
+TEST(Utf16, UnitsInEitherByteOrderAndUnpairedSurrogates) {
+    EXPECT_EQ(Utf16Units(std::string("A\0\x3D\xD8\x00\xDE", 6), true), u"A\U0001F600");
+    EXPECT_EQ(Utf16Units(std::string("\0A\xD8\x3D\xDE\x00", 6), false), u"A\U0001F600");
+    EXPECT_EQ(Utf16Bytes(u"A\xFEFF", true), std::string("A\0\xFF\xFE", 4));
+    EXPECT_EQ(Utf16Bytes(u"A\xFEFF", false), std::string("\0A\xFE\xFF", 4));
+    EXPECT_EQ(Utf16Units(std::string("A\0B", 3), true), u"A") << "an odd last byte is left out";
+
+    const struct {
+        std::u16string units;
+        std::size_t offset;
+    } cases[] = {
+        {u"", std::u16string::npos},
+        {u"ab\xFFFE\xFEFF", std::u16string::npos},
+        {u"\xD83D\xDE00", std::u16string::npos},  // a pair
+        {u"\xD83D", 0},                           // high, cut at the end
+        {u"\xDE00\xD83D", 0},                     // low before high
+        {u"ab\xD83D"
+         u"c",
+         2},
+        {u"\xD83D\xD83D\xDE00", 0},  // a high one followed by a pair
+        {u"\xD83D\xDE00\xDE00", 2},  // a pair followed by a low one
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(UnpairedSurrogateOffset(c.units), c.offset) << testing::PrintToString(c.units);
+    }
+}
