@@ -329,6 +329,21 @@ adapt_bound() {
   echo "$bound"
 }
 
+# Kills the writer PID with SIGKILL at a random moment below the bound held in the variable named
+# BOUND_VAR, waits for it, adapts that bound, and leaves the writer's exit status in the caller's
+# `status` (137 when the kill landed).
+kill_at_random_moment() {
+  local pid=$1 bound_var=$2
+  running=("$pid")
+  pause "$(seconds_of_us "$(random_us 300 "${!bound_var}")")"
+  kill -9 "$pid" 2>/dev/null || true
+  status=0
+  # The shell's own notice of a killed job is not wanted among the findings.
+  { wait "$pid"; } 2>/dev/null || status=$?
+  running=()
+  printf -v "$bound_var" '%s' "$(adapt_bound "${!bound_var}" $((status == 137)))"
+}
+
 declare -A failures=()
 fail() {
   local kind=$1
@@ -418,14 +433,7 @@ reg_round() {
   JANTREL_REGISTRY=$reg_store "$bin/jantrel-reg" set "$slot_key$slot" Value "$new" \
     >/dev/null 2>"$reg_dir.err" &
   pid=$!
-  running=("$pid")
-  pause "$(seconds_of_us "$(random_us 300 "$set_us")")"
-  kill -9 "$pid" 2>/dev/null || true
-  status=0
-  # The shell's own notice of a killed job is not wanted among the findings.
-  { wait "$pid"; } 2>/dev/null || status=$?
-  running=()
-  set_us=$(adapt_bound "$set_us" $((status == 137)))
+  kill_at_random_moment "$pid" set_us
   case $status in
     0) done_writes=$((done_writes + 1)) ;;
     137) kills=$((kills + 1)) ;;
@@ -561,14 +569,7 @@ host_round() {
   before=$(leftovers "$host_dir" part.ini | tr '\n' ' ')
   (run_session) &
   pid=$!
-  running=("$pid")
-  pause "$(seconds_of_us "$(random_us 300 "$session_us")")"
-  kill -9 "$pid" 2>/dev/null || true
-  status=0
-  # The shell's own notice of a killed job is not wanted among the findings.
-  { wait "$pid"; } 2>/dev/null || status=$?
-  running=()
-  session_us=$(adapt_bound "$session_us" $((status == 137)))
+  kill_at_random_moment "$pid" session_us
   case $status in
     0) ;;
     137) kills=$((kills + 1)) ;;

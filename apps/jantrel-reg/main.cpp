@@ -156,7 +156,7 @@ int Set(const std::string& key, const std::string& name, const std::string& text
     const KeyPath path = ParseKeyPath(key);
     if (path.hive == 0) return Fail("not a key path: " + key);
     for (const auto& level : KeyLevels(key)) {
-        if (!platform::IsStorableName(level) || level.size() > 255) {
+        if (!platform::IsStorableName(level) || level.size() > platform::kMaxRegKeyNameLength) {
             return Fail("not a key name: " + level);
         }
     }

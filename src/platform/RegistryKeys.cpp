@@ -12,8 +12,6 @@ namespace platform {
 
 namespace {
 
-constexpr size_t kMaxKeyNameLength = 255;
-
 using KeyPath = std::vector<std::string>;
 
 struct Handles {
@@ -168,7 +166,7 @@ int32_t CreateKey(RegKeyHandle parent, const std::string& subKey, RegKeyHandle& 
     const auto levels = SplitSubKey(subKey);
     if (!levels) return ERROR_INVALID_PARAMETER;
     for (const auto& level : *levels) {
-        if (level.size() > kMaxKeyNameLength || !IsStorableName(level)) {
+        if (level.size() > kMaxRegKeyNameLength || !IsStorableName(level)) {
             return ERROR_INVALID_PARAMETER;
         }
     }

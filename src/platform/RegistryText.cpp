@@ -12,7 +12,6 @@ namespace {
 
 constexpr std::string_view kVersion5 = "Windows Registry Editor Version 5.00";
 constexpr std::string_view kVersion4 = "REGEDIT4";
-constexpr size_t kMaxKeyNameLength = 255;
 
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -297,8 +296,9 @@ RegParseResult ParseRegText(std::string_view bytes) {
             std::string full;
             for (const auto& segment : SplitKeyPath(path)) {
                 if (segment.empty()) return fail("a key path with an empty key name");
-                if (segment.size() > kMaxKeyNameLength)
-                    return fail("a key name longer than 255 characters");
+                if (segment.size() > kMaxRegKeyNameLength)
+                    return fail("a key name longer than " + std::to_string(kMaxRegKeyNameLength) +
+                                " characters");
                 if (full.empty()) {
                     full = CanonicalHiveName(segment);
                     if (full.empty()) return fail("unknown hive \"" + segment + "\"");

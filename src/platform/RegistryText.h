@@ -22,6 +22,8 @@ inline constexpr uint32_t REG_MULTI_SZ = 7;
 // Keys nest at most this deep below their hive, as in the Windows registry: creating a key
 // deeper fails, and a .reg text with a deeper key is refused.
 inline constexpr std::size_t kMaxRegKeyDepth = 512;
+// A key name (one level of a path) is at most this many characters long.
+inline constexpr std::size_t kMaxRegKeyNameLength = 255;
 
 // True for the types whose data are text (UTF-16LE in the store).
 bool IsTextType(uint32_t type);
