@@ -1,10 +1,23 @@
 #pragma once
 
+#include <string>
+
 namespace platform {
 
-enum class MousePointer { Default, ArrowHourglass };
+enum class MousePointer { Default, Arrow, ArrowHourglass };
 
 // Sets the mouse pointer shown over the application's windows (nothing without windows).
 void SetMousePointer(MousePointer pointer);
+// The pointer last set (Default at start).
+MousePointer GetMousePointer();
+
+// The primary screen, in twips (1/1440 inch), and the twips that make one pixel.
+double ScreenWidthTwips();
+double ScreenHeightTwips();
+double TwipsPerPixelX();
+double TwipsPerPixelY();
+
+// The application can show windows: it runs with a window system (a display, or offscreen).
+bool WindowsAvailable();
 
 }  // namespace platform
