@@ -103,6 +103,10 @@ class Form {
     // The window became the active one.
     std::function<void()> onActivate;
 
+    // Called, from the loop, the first time each form has been shown and painted (for
+    // pictures of the windows; nullptr: none).
+    static void SetFirstShownObserver(std::function<void(Form&)> observer);
+
     struct Impl;
     Impl& Internals() const { return *m_Impl; }
 
