@@ -334,6 +334,14 @@ bool Form::Visible() const {
     return m_Impl->widget && m_Impl->widget->isVisible();
 }
 
+bool Form::Enabled() const {
+    return m_Impl->widget && m_Impl->widget->isEnabled();
+}
+
+void Form::SetEnabled(bool enabled) {
+    if (m_Impl->widget) m_Impl->widget->setEnabled(enabled);
+}
+
 void Form::Show() {
     QPointer<FormWidget> w = m_Impl->widget;
     if (!w) return;

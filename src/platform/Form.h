@@ -87,6 +87,10 @@ class Form {
     double TextHeight(const std::string& text) const;
 
     bool Visible() const;
+    // A disabled form takes no input in any of its controls; the controls keep their own
+    // Enabled settings.
+    bool Enabled() const;
+    void SetEnabled(bool enabled);
     // Shows the form without waiting.
     void Show();
     // Shows the form modally: returns when it is hidden or destroyed. The loop keeps running
