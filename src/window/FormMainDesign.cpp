@@ -37,9 +37,8 @@ platform::Label& AddCentredLabel(platform::Form& form, const std::string& name, 
     return label;
 }
 
-platform::PictureBox& AddPictureButton(platform::Form& form, int16_t index, double left,
-                                       double top, double width, double height,
-                                       std::string tag) {
+platform::PictureBox& AddPictureButton(platform::Form& form, int16_t index, double left, double top,
+                                       double width, double height, std::string tag) {
     platform::PictureBox& box = form.AddPictureBox("picButton", index);
     box.Move(left, top, width, height);
     box.SetBackColor(platform::SystemColor::ButtonFace);
@@ -126,9 +125,8 @@ void FormMain::ConnectHandlers() {
         box.onMouseMove = run([index](FormMain& f, int16_t, int16_t, double x, double y) {
             f.picButton_MouseMove(index, x, y);
         });
-        box.onMouseUp = run([index](FormMain& f, int16_t, int16_t, double, double) {
-            f.picButton_MouseUp(index);
-        });
+        box.onMouseUp = run(
+            [index](FormMain& f, int16_t, int16_t, double, double) { f.picButton_MouseUp(index); });
         box.onClick = run([index](FormMain& f) { f.picButton_Click(index); });
         box.onPaint = run([index](FormMain& f) { f.picButton_Paint(index); });
     }

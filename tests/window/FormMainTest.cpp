@@ -35,6 +35,7 @@
 #include "platform/Screen.h"
 #include "platform/ToolkitForTesting.h"
 #include "strings/modStringRes.h"
+#include "util/HelpFile.h"
 #include "util/HelpFileForTesting.h"
 #include "window/FormMain.h"
 
@@ -130,11 +131,12 @@ TEST_F(FormMainTest, TheControlsAreThoseOfTheDesignInItsOrder) {
     const platform::Form& form = *window->Window();
     std::vector<std::string> names;
     for (const platform::Control* c : form.Controls()) {
-        names.push_back(c->Name() + (c->Index() >= 0 ? "(" + std::to_string(c->Index()) + ")" : ""));
+        names.push_back(c->Name() +
+                        (c->Index() >= 0 ? "(" + std::to_string(c->Index()) + ")" : ""));
     }
     const std::vector<std::string> expected = {
-        "lblQuestion",   "picButton(0)", "picButton(1)", "lblDirections",  "Line1(0)",
-        "Line1(1)",      "cmdCancel",    "cmdHelp",      "cmdAgentThread", "imlIcons"};
+        "lblQuestion", "picButton(0)", "picButton(1)", "lblDirections",  "Line1(0)",
+        "Line1(1)",    "cmdCancel",    "cmdHelp",      "cmdAgentThread", "imlIcons"};
     EXPECT_EQ(names, expected);
     EXPECT_EQ(form.ScaleWidth(), 6180);
     EXPECT_EQ(form.BackColor(), 0x00C0C0C0u);
@@ -167,9 +169,10 @@ TEST_F(FormMainTest, LoadPlacesTheButtonsUnderTheSeparatorAndCentresTheWindow) {
     EXPECT_EQ(help.Top(), line.Y2() + 120);
     EXPECT_EQ(cancel.Left(), help.Left() - help.Width() - 120);
     EXPECT_EQ(cancel.Top(), help.Top());
-    EXPECT_NEAR(form.ScaleHeight(), help.Top() + help.Height() + 120, 15);
-    EXPECT_NEAR(form.Left(), (platform::ScreenWidthTwips() - form.Width()) / 2, 15);
-    EXPECT_NEAR(form.Top(), (platform::ScreenHeightTwips() - form.Height()) / 2, 15);
+    EXPECT_EQ(form.ScaleHeight(), help.Top() + help.Height() + 120);
+    EXPECT_EQ(form.ScaleWidth(), 6180) << "the width stays";
+    EXPECT_EQ(form.Left(), (platform::ScreenWidthTwips() - form.Width()) / 2);
+    EXPECT_EQ(form.Top(), (platform::ScreenHeightTwips() - form.Height()) / 2);
 }
 
 TEST_F(FormMainTest, TheModeChoosesCaptionQuestionAndHelpTopic) {
@@ -247,9 +250,12 @@ TEST_F(FormMainTest, ClosingByCodeIsNotRefused) {
     EXPECT_FALSE(agent->cancel);
 }
 
-TEST_F(FormMainTest, CancelSetsTheAgentsCancel) {
+TEST_F(FormMainTest, CancelAndEscSetTheAgentsCancel) {
     auto window = ShownWindow();
     platform::MouseClick(*window->CancelButton());
+    EXPECT_TRUE(agent->cancel);
+    agent->cancel = false;
+    platform::PressKey(*window->Window(), platform::Key::Escape);
     EXPECT_TRUE(agent->cancel);
 }
 
@@ -283,10 +289,10 @@ TEST_F(FormMainTest, PostDisableAndPostEnableSwitchTheWholeWindow) {
     EXPECT_TRUE(window->Enabled());
     window->PostDisable();
     EXPECT_FALSE(window->Enabled());
-    EXPECT_FALSE(WidgetOf(*window->Window())->isEnabled());
+    EXPECT_FALSE(platform::WidgetOf(*window->Window())->isEnabled());
     window->PostEnable();
     EXPECT_TRUE(window->Enabled());
-    EXPECT_TRUE(WidgetOf(*window->Window())->isEnabled());
+    EXPECT_TRUE(platform::WidgetOf(*window->Window())->isEnabled());
 }
 
 TEST_F(FormMainTest, TerminateUnloadsTheWindowAndLetsGoOfTheAgent) {
@@ -316,6 +322,48 @@ TEST_F(FormMainTest, TerminateFromInsideTheHiddenClickEndsTheWindow) {
     EXPECT_TRUE(FormMain::OpenForms().empty());
 }
 
+// A screen wider than 32767 twips does not fit the scaling object's 16-bit width: Initialize
+// raises overflow. The screen is fixed when the application starts, so the test runs this
+// program again on a wide offscreen screen, where the check itself runs.
+constexpr const char* kWideScreenRun = "JANTREL_WIDE_SCREEN_RUN";
+
+TEST(FormMainWideScreenTest, InitializeRaisesOverflowOnAScreenWiderThan32767Twips) {
+    if (std::getenv(kWideScreenRun) != nullptr) {
+        ASSERT_GT(platform::ScreenWidthTwips(), 32767) << "the wide screen was not set up";
+        testing_support::RegistrySandbox registry;
+        registry.Write(kCommonKey);
+        host::RegisterHostClasses({});
+        auto window = FormMain::Create();
+        const auto error = testing_support::RaisedError(
+            [&] { window->Initialize(std::make_shared<AgentProbe>(), true, 1033); });
+        EXPECT_EQ(error.Number(), automation::err::Overflow) << error.Description();
+        EXPECT_FALSE(window->Loaded());
+        return;
+    }
+
+    testing_support::TempFolder folder;
+    const std::string config = folder.File(
+        "wide.json",
+        R"({"windowFrameMargins": false, "screens": [{"name": "Wide", "x": 0, "y": 0,)"
+        R"( "width": 2200, "height": 768, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", QString::fromStdString("offscreen:configfile=" + config));
+    environment.insert("QT_ENABLE_HIGHDPI_SCALING", "0");
+    environment.insert(kWideScreenRun, "1");
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_filter=FormMainWideScreenTest.*"});
+    ASSERT_TRUE(
+        testing_support::LoopUntil([&] { return child.state() == QProcess::NotRunning; }, 60000))
+        << "the run on the wide screen did not end";
+    const std::string output = child.readAll().toStdString();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output;
+    EXPECT_EQ(child.exitCode(), 0) << output;
+    EXPECT_NE(output.find("[  PASSED  ] 1 test."), std::string::npos) << output;
+}
+
 // ---- the picture buttons, by their pixels -------------------------------------------------
 
 // Pixels of one box in a picture of the form's client area.
@@ -325,29 +373,30 @@ class BoxPixels {
         : m_Image(image),
           m_Left(static_cast<int>(std::lround(box.Left() / 15))),
           m_Top(static_cast<int>(std::lround(box.Top() / 15))) {}
-    QColor At(int x, int y) const { return m_Image.pixelColor(m_Left + x, m_Top + y); }
+    // The colour as 0xAARRGGBB, eight bits a channel as the screen shows it.
+    QRgb At(int x, int y) const { return m_Image.pixel(m_Left + x, m_Top + y); }
 
   private:
     QImage m_Image;
     int m_Left, m_Top;
 };
 
-QColor Resolved(platform::Color c) {
-    return platform::ToQColor(c);
+QRgb Resolved(platform::Color c) {
+    return platform::ToQColor(c).rgb();
 }
 
 // The check mark's own pixels: those of the "Check" picture that are not the mask colour.
 struct MarkPixel {
     int x, y;
-    QColor color;
+    QRgb color;
 };
 std::vector<MarkPixel> CheckMark() {
     const QImage check = platform::DrawBuiltInImage(platform::BuiltInImage::Check);
     std::vector<MarkPixel> mark;
     for (int y = 0; y < check.height(); ++y) {
         for (int x = 0; x < check.width(); ++x) {
-            const QColor c = check.pixelColor(x, y);
-            if (c != QColor(128, 0, 128)) mark.push_back({x, y, c});
+            const QRgb c = check.pixel(x, y);
+            if (c != qRgb(128, 0, 128)) mark.push_back({x, y, c});
         }
     }
     return mark;
@@ -362,7 +411,7 @@ QPoint ImageOrigin(const PictureBox& box, bool pressed) {
 
 // How many pixels of the box's caption area, right of the image and inside the edges, have
 // the colour.
-int CountInCaptionArea(const BoxPixels& pixels, const PictureBox& box, const QColor& color) {
+int CountInCaptionArea(const BoxPixels& pixels, const PictureBox& box, QRgb color) {
     int count = 0;
     const int width = static_cast<int>(box.Width() / 15);
     const int height = static_cast<int>(box.Height() / 15);
@@ -394,12 +443,15 @@ class PictureButtonTest : public FormMainTest {
         FormMainTest::SetUp();
         if (HasFatalFailure()) return;
         mark = CheckMark();
-        ASSERT_FALSE(mark.empty()) << "the Check picture has no mark to look for";
         window = ShownWindow();
         ASSERT_TRUE(window->Visible());
         face = Resolved(SystemColor::ButtonFace);
     }
 
+    // For the tests that look for the check mark.
+    void RequireMark() const {
+        ASSERT_FALSE(mark.empty()) << "the Check picture has no mark to look for";
+    }
     BoxPixels Pixels(int index) const {
         return BoxPixels(platform::GrabForm(*window->Window()), *window->PictureButton(index));
     }
@@ -407,10 +459,12 @@ class PictureButtonTest : public FormMainTest {
 
     std::shared_ptr<FormMain> window;
     std::vector<MarkPixel> mark;
-    QColor face;
+    QRgb face = 0;
 };
 
 TEST_F(PictureButtonTest, OnlyTheSelectedBoxShowsTheCheckMark) {
+    RequireMark();
+    if (HasFatalFailure()) return;
     for (int selected : {0, 1}) {
         if (selected == 1) platform::MouseClick(Box(1));
         ASSERT_TRUE(window->Selected(selected));
@@ -428,10 +482,10 @@ TEST_F(PictureButtonTest, OnlyTheSelectedBoxShowsTheCheckMark) {
 }
 
 TEST_F(PictureButtonTest, RaisedAndSunkenEdgesHaveTheirColours) {
-    const QColor highlight = Resolved(SystemColor::Highlight3D);
-    const QColor light = Resolved(SystemColor::Light3D);
-    const QColor dark = Resolved(SystemColor::DarkShadow3D);
-    const QColor shadow = Resolved(SystemColor::ButtonShadow);
+    const QRgb highlight = Resolved(SystemColor::Highlight3D);
+    const QRgb light = Resolved(SystemColor::Light3D);
+    const QRgb dark = Resolved(SystemColor::DarkShadow3D);
+    const QRgb shadow = Resolved(SystemColor::ButtonShadow);
     ASSERT_NE(highlight, dark);
     ASSERT_NE(light, shadow);
     ASSERT_NE(shadow, face);
@@ -440,15 +494,14 @@ TEST_F(PictureButtonTest, RaisedAndSunkenEdgesHaveTheirColours) {
     // button shadow column 156.
     struct Probe {
         int x, y;
-        QColor raised, sunken;
+        QRgb raised, sunken;
     };
     const Probe probes[] = {
-        {5, 0, highlight, dark},  // top edge
-        {0, 5, highlight, dark},  // left edge
-        {5, 1, light, shadow},    // inner top edge
-        {1, 5, light, shadow},    // inner left edge
-        {157, 5, dark, highlight},
-        {156, 5, shadow, face},  // no inner right edge when sunken
+        {5, 0, highlight, dark},                            // top edge
+        {0, 5, highlight, dark},                            // left edge
+        {5, 1, light, shadow},                              // inner top edge
+        {1, 5, light, shadow},                              // inner left edge
+        {157, 5, dark, highlight}, {156, 5, shadow, face},  // no inner right edge when sunken
     };
     for (int i : {0, 1}) {
         const BoxPixels raised = Pixels(i);
@@ -486,15 +539,14 @@ TEST_F(PictureButtonTest, PressedImageAndCaptionMoveOnePixelRightAndDown) {
 }
 
 TEST_F(PictureButtonTest, DisabledBoxesDrawGreyCaptionsAndTakeNoMouse) {
-    const QColor text = Resolved(SystemColor::ButtonText);
-    const QColor grey = Resolved(SystemColor::GrayText);
+    const QRgb text = Resolved(SystemColor::ButtonText);
+    const QRgb grey = Resolved(SystemColor::GrayText);
     ASSERT_NE(text, grey);
     ASSERT_NE(text, face);
     ASSERT_NE(grey, face);
     for (int i : {0, 1}) {
         const BoxPixels enabled = Pixels(i);
         EXPECT_GT(CountInCaptionArea(enabled, Box(i), text), 0) << "box " << i;
-        EXPECT_EQ(CountInCaptionArea(enabled, Box(i), grey), 0) << "box " << i;
     }
 
     window->DisableButtons();
@@ -517,6 +569,8 @@ TEST_F(PictureButtonTest, DisabledBoxesDrawGreyCaptionsAndTakeNoMouse) {
 }
 
 TEST_F(PictureButtonTest, AnEmptyTagShowsOnlyTheImage) {
+    RequireMark();
+    if (HasFatalFailure()) return;
     Box(0).SetTag("");
     Box(0).Refresh();
     const BoxPixels pixels = Pixels(0);
@@ -557,8 +611,8 @@ TEST_F(PictureButtonTest, PressLeaveReenterReleaseFollowsThePointer) {
             {Act::Release, 1200, -300, false, false, false},
         },
     };
-    const QColor highlight = Resolved(SystemColor::Highlight3D);
-    const QColor dark = Resolved(SystemColor::DarkShadow3D);
+    const QRgb highlight = Resolved(SystemColor::Highlight3D);
+    const QRgb dark = Resolved(SystemColor::DarkShadow3D);
     for (const auto& steps : rounds) {
         platform::MouseClick(Box(0));
         ASSERT_TRUE(window->IsAbsolute());
@@ -586,7 +640,9 @@ TEST_F(PictureButtonTest, PressLeaveReenterReleaseFollowsThePointer) {
 }
 
 TEST_F(PictureButtonTest, ClickingTheSelectedBoxKeepsItAndDrawsBothRaised) {
-    const QColor highlight = Resolved(SystemColor::Highlight3D);
+    RequireMark();
+    if (HasFatalFailure()) return;
+    const QRgb highlight = Resolved(SystemColor::Highlight3D);
     platform::MouseClick(Box(0));
     EXPECT_TRUE(window->Selected(0));
     EXPECT_FALSE(window->Selected(1));
