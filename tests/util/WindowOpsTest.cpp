@@ -150,7 +150,8 @@ TEST(SelectText, SelectsTheWholeTextInCharactersOrPutsTheCaretAtTheStart) {
     const Row rows[] = {
         {"Hello", true, 5},
         {"Hello", false, 0},
-        // Characters, not bytes: ü and ß take two bytes each, 😀 is two UTF-16 units.
+        // The whole text, whatever its characters take: ü and ß two bytes each, 😀 four bytes
+        // and two UTF-16 units.
         {"Grüße", true, 5},
         {"a\xF0\x9F\x98\x80"
          "b",
