@@ -46,9 +46,9 @@ struct Setup {
     std::shared_ptr<host::ContextObject> context;
     Setup() {
         agent::RegisterAgentClasses(automation::ClassRegistry::Instance());
-        host::RegisterHostClasses({});
         host::ContextSettings s{machine->ProcessValue(), machine->HandleValue(), 1033, ""};
         context = std::make_shared<host::ContextObject>(host, s);
+        host::RegisterHostClasses(context);
         host.agent = agent::RecordMove::Create();
         host.agent->Initialize(context, "RECORD");
         // Keep the recording loop from starting: only the protocol is measured.

@@ -78,7 +78,8 @@ int main(int argc, char** argv) {
         }
     }
 
-    platform::EventLoopApp app(argc, argv);
+    // The agent shows its window (offscreen when there is no display).
+    platform::EventLoopApp app(argc, argv, true);
     if (!infoGiven) a.options.informationFile = platform::CurrentFolder() + "/part.ini";
 
     std::vector<host::ScriptLine> lines;

@@ -1,9 +1,11 @@
 #include "agent/AgentFixture.h"
 
 #include "LoopUntil.h"
+#include "agent/HostNames.h"
 #include "agent/ModStartup.h"
 #include "automation/AutomationError.h"
 #include "automation/ClassRegistry.h"
+#include "host/ContextServer.h"
 #include "host/HostSession.h"
 #include "host/Operator.h"
 #include "platform/Events.h"
@@ -38,6 +40,13 @@ bool AgentFixture::InitializeAgent(const std::string& command) {
     settings.language = language;
     settings.informationFile = informationFile;
     context = std::make_shared<host::ContextObject>(*this, settings);
+    // The host's context server knows the running session, as a real host's does; the window's
+    // scaling object asks it on a wide screen.
+    const std::weak_ptr<host::ContextObject> online = context;
+    automation::ClassRegistry::Instance().Register(agent::kContextServerProgID, [online] {
+        return std::make_shared<host::ContextServer>(
+            [online]() -> automation::ObjectRef { return online.lock(); });
+    });
     agentObject = agent::RecordMove::Create();
     return agentObject->Initialize(context, command);
 }

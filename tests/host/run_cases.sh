@@ -57,6 +57,13 @@ missing_locales() {
   done
 }
 
+# The agent's window is drawn offscreen on the tests' fixed screen of 1024 x 768 pixels, and Qt
+# gets a runtime folder of its own (without one it warns on standard error).
+export QT_QPA_PLATFORM="offscreen:configfile=$(cd "$(dirname "$0")/.." && pwd)/fixtures/offscreen-1024x768.json"
+export QT_ENABLE_HIGHDPI_SCALING=0
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+
 for dir in "$cases"/*/; do
   name=$(basename "$dir")
   run="$work/$name"
