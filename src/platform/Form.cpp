@@ -18,6 +18,7 @@
 #include "platform/PictureBox.h"
 #include "platform/Screen.h"
 #include "platform/TextBox.h"
+#include "platform/TextMetrics.h"
 #include "platform/ToolkitForTesting.h"
 #include "platform/ToolkitInternal.h"
 
@@ -315,11 +316,10 @@ CommandButton& Form::LoadButton(const CommandButton& templ, int16_t index) {
 }
 
 double Form::TextWidth(const std::string& text) const {
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) return 0;
-    const QFontMetrics metrics(ToQFont(m_Font));
+    // As the text drawing measures it, one line per line end.
     int widest = 0;
     for (const QString& line : QString::fromStdString(text).split(QLatin1Char('\n')))
-        widest = std::max(widest, metrics.horizontalAdvance(line));
+        widest = std::max(widest, MeasureText(m_Font, line.toStdString(), 1 << 20, false).right);
     return widest * TwipsPerPixelX();
 }
 
@@ -338,7 +338,7 @@ void Form::Show() {
     QPointer<FormWidget> w = m_Impl->widget;
     if (!w) return;
     w->show();
-    w->raise();
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) w->raise();
     w->activateWindow();
     if (w && w->owner && !m_Impl->active) {
         // Showing activates the form at once; the window system's own activation, when it
@@ -368,7 +368,7 @@ void Form::Hide() {
 
 void Form::Activate() {
     if (!m_Impl->widget) return;
-    m_Impl->widget->raise();
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) m_Impl->widget->raise();
     m_Impl->widget->activateWindow();
 }
 

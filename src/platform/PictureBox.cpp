@@ -1,5 +1,6 @@
 #include "platform/PictureBox.h"
 
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <cmath>
@@ -188,7 +189,10 @@ void PictureBox::DrawText(const std::string& text, const PixelRect& rect, bool w
 
 void PictureBox::SetCapture() {
     if (QWidget* w = Internals().widget.data()) {
-        if (QWidget::mouseGrabber() != w) w->grabMouse();
+        // Offscreen there is no pointer to hold; the toolkit's own input goes to the box.
+        if (QWidget::mouseGrabber() != w &&
+            QGuiApplication::platformName() != QLatin1String("offscreen"))
+            w->grabMouse();
         CapturingBox() = this;
     }
 }

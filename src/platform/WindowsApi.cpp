@@ -45,7 +45,7 @@ int32_t FindWindowByTitle(const std::string& caption) {
 bool BringWindowToFront(int32_t hwnd) {
     if (!IsTopLevel(hwnd)) return false;
     QWidget* w = WindowOfHandle(hwnd);
-    w->raise();
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) w->raise();
     w->activateWindow();
     return true;
 }
