@@ -62,11 +62,8 @@ int16_t frmMessageBox::Initialize(const std::string& text, int16_t options,
     CenterOnScreen();
     m_Controls.lblMsg->SetCaption(text);
 
-    platform::Form& form = *m_Form;
-    m_bShowing = true;
-    form.ShowModal();
-    m_bShowing = false;
-    m_UnloadedForm.reset();
+    // Returns once a button press or UnloadMessageBox has unloaded the window.
+    m_Form->ShowModal();
     return m_iReturnCode;
 }
 
@@ -140,14 +137,10 @@ void frmMessageBox::cmdButton_Click(int16_t index) {
 }
 
 void frmMessageBox::Unload() {
-    if (!m_Form) return;
-    m_Form->Hide();
+    // The toolkit lets a form go while its modal show or one of its handlers runs: the show
+    // returns and the handler finishes on the window, which the loop deletes later.
     m_Controls = {};
-    if (m_bShowing) {
-        m_UnloadedForm = std::move(m_Form);
-    } else {
-        m_Form.reset();
-    }
+    m_Form.reset();
 }
 
 void frmMessageBox::AddButton(const std::string& caption, int16_t code) {
@@ -226,14 +219,14 @@ void frmMessageBox::SizeToText(const std::string& text) {
         textWidth = widthLimit - iconEdge - 2 * kMargin;
 
     // Title bar and borders, and the margin above the text.
-    const double frameHeight = Rounded(form.Height() - form.ScaleHeight() + topMargin);
+    const double frameAndMargin = Rounded(form.Height() - form.ScaleHeight() + topMargin);
 
     // The text's height when wrapped at the label's width, as the window system draws it.
     const auto twipsPerPixelX = automation::CLng(automation::Variant(platform::TwipsPerPixelX()));
     platform::PixelRect rect;
     rect.right = automation::CLng(automation::Variant(textWidth)) / twipsPerPixelX;
     platform::DrawTextA(form.hDC(), text, rect, platform::DT_CALCRECT | platform::DT_WORDBREAK);
-    const double textHeight = Rounded(rect.bottom * platform::TwipsPerPixelY() + frameHeight);
+    const double textHeight = Rounded(rect.bottom * platform::TwipsPerPixelY() + frameAndMargin);
 
     double buttonBand = Rounded(templ.Height() + 2 * kMargin);
     if (textHeight + buttonBand < kMinimumBandsHeight) buttonBand = kMinimumBandsHeight;

@@ -78,11 +78,6 @@ class frmMessageBox {
 
     std::unique_ptr<platform::Form> m_Form;
     Controls m_Controls;
-    // True while Initialize waits in the modal show.
-    bool m_bShowing = false;
-    // A window unloaded during its modal show: it is destroyed once the show has returned,
-    // since the show (and the handler that unloaded it) still run on it.
-    std::unique_ptr<platform::Form> m_UnloadedForm;
 };
 
 }  // namespace ui
