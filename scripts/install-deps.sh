@@ -7,6 +7,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
   dbus-daemon dbus-x11 fonts-dejavu-core
+  xvfb xauth xdotool
   libgtest-dev libgmock-dev libbenchmark-dev
   llvm lld
   clang libclang-rt-14-dev

@@ -150,6 +150,15 @@ void HostSession::Apply(int32_t id, CommandKind kind, const Outcome& outcome) {
             }
             break;
         }
+        case Outcome::Kind::OperatorClose: {
+            const auto forms = window::FormMain::OpenForms();
+            if (!forms.empty()) {
+                forms.front()->QueryUnload(window::UnloadMode::CloseBox);
+            } else {
+                automation::PutProperty(m_Agent, "Cancel", true);
+            }
+            break;
+        }
         case Outcome::Kind::HostCancel:
             automation::PutProperty(m_Agent, "Cancel", true);
             break;
@@ -191,6 +200,11 @@ void HostSession::SetStart(const Point3& p) {
 void HostSession::SelectMove(bool absolute) {
     const auto forms = window::FormMain::OpenForms();
     if (!forms.empty()) forms.front()->picButton_Click(absolute ? 0 : 1);
+}
+
+void HostSession::PressHelp() {
+    const auto forms = window::FormMain::OpenForms();
+    if (!forms.empty()) forms.front()->cmdHelp_Click();
 }
 
 void HostSession::ShowMessage(const std::string& text) {

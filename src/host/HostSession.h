@@ -61,6 +61,7 @@ class HostSession : public ContextEvents, public OperatorActions {
     // OperatorActions
     void SetStart(const Point3& p) override;
     void SelectMove(bool absolute) override;
+    void PressHelp() override;
     void ShowMessage(const std::string& text) override;
 
   private:

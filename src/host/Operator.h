@@ -22,6 +22,7 @@ struct Outcome {
         Answer,          // a prompt, answered with `text`
         Position,        // a position capture, at `position`
         OperatorCancel,  // the operator presses the window's Cancel; never completed
+        OperatorClose,   // the operator presses the window's close box; never completed
         HostCancel,      // the host sets the agent's Cancel
         Terminate,       // the host terminates the agent
         Fail,            // CommandPost raises an error with description `text`
@@ -35,12 +36,14 @@ struct Outcome {
     Point3 position;
 };
 
-// What an operator can do besides answering: set the machine's start and pick a move kind.
+// What an operator can do besides answering: set the machine's start, pick a move kind and
+// ask for help.
 class OperatorActions {
   public:
     virtual ~OperatorActions() = default;
     virtual void SetStart(const Point3& p) = 0;
     virtual void SelectMove(bool absolute) = 0;
+    virtual void PressHelp() = 0;
     virtual void ShowMessage(const std::string& text) = 0;
 };
 

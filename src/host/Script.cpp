@@ -89,6 +89,10 @@ std::vector<ScriptLine> ParseScript(const std::string& content) {
             }
         } else if (keyword == "cancel") {
             noArguments(ScriptLine::Kind::Cancel);
+        } else if (keyword == "close") {
+            noArguments(ScriptLine::Kind::Close);
+        } else if (keyword == "help") {
+            noArguments(ScriptLine::Kind::Help);
         } else if (keyword == "host-cancel") {
             optionalNow(ScriptLine::Kind::HostCancel);
         } else if (keyword == "terminate") {

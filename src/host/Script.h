@@ -10,7 +10,7 @@ namespace host {
 
 // One instruction of an operator script.
 struct ScriptLine {
-    enum class Kind { Answer, At, Start, Select, Cancel, HostCancel, Terminate, Fail };
+    enum class Kind { Answer, At, Start, Select, Help, Cancel, Close, HostCancel, Terminate, Fail };
     int number = 0;  // line number in the file, from 1
     Kind kind = Kind::Answer;
     std::string text;      // answer and fail text

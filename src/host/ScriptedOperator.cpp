@@ -10,6 +10,7 @@ void ScriptedOperator::Decide(CommandKind kind, const std::string& command,
 bool ScriptedOperator::IsOutcomeLine(const ScriptLine& line) {
     switch (line.kind) {
         case ScriptLine::Kind::Cancel:
+        case ScriptLine::Kind::Close:
         case ScriptLine::Kind::HostCancel:
         case ScriptLine::Kind::Terminate:
         case ScriptLine::Kind::Fail:
@@ -25,6 +26,9 @@ Outcome ScriptedOperator::FromOutcomeLine(const ScriptLine& line) {
     switch (line.kind) {
         case ScriptLine::Kind::Cancel:
             o.kind = Outcome::Kind::OperatorCancel;
+            break;
+        case ScriptLine::Kind::Close:
+            o.kind = Outcome::Kind::OperatorClose;
             break;
         case ScriptLine::Kind::HostCancel:
             o.kind = Outcome::Kind::HostCancel;
@@ -48,6 +52,8 @@ Outcome ScriptedOperator::Next(CommandKind kind, const std::string& command) {
             m_Actions.SetStart(line.position);
         } else if (line.kind == ScriptLine::Kind::Select) {
             m_Actions.SelectMove(line.absolute);
+        } else if (line.kind == ScriptLine::Kind::Help) {
+            m_Actions.PressHelp();
         } else {
             break;
         }

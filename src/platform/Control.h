@@ -11,7 +11,16 @@ namespace platform {
 
 class Form;
 
-enum class ControlKind { Label, CommandButton, PictureBox, Line, TextBox, CheckBox, Timer, ImageList };
+enum class ControlKind {
+    Label,
+    CommandButton,
+    PictureBox,
+    Line,
+    TextBox,
+    CheckBox,
+    Timer,
+    ImageList
+};
 
 // A control on a form. Places and sizes are in twips of the form's client area; the toolkit
 // turns them into pixels with the screen's twips per pixel. Properties that a kind of control

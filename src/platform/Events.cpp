@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <chrono>
+#include <cstdlib>
 #include <optional>
 
 #include "platform/EventsForTesting.h"
@@ -17,6 +18,11 @@ struct EventLoopApp::Impl {
 
 EventLoopApp::EventLoopApp(int& argc, char** argv, bool withWindows) : m_Impl(new Impl) {
     if (withWindows) {
+        // Without a display the windows are drawn offscreen, where nobody sees them.
+        if (std::getenv("QT_QPA_PLATFORM") == nullptr && std::getenv("DISPLAY") == nullptr &&
+            std::getenv("WAYLAND_DISPLAY") == nullptr) {
+            setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        }
         m_Impl->app = std::make_unique<QApplication>(argc, argv);
     } else {
         m_Impl->app = std::make_unique<QCoreApplication>(argc, argv);

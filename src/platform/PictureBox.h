@@ -21,6 +21,7 @@ inline constexpr int16_t Shift = 1, Ctrl = 2, Alt = 4;
 class PictureBox : public Control {
   public:
     PictureBox(Form& parent, std::string name, int16_t index);
+    ~PictureBox() override;
 
     bool AutoRedraw() const { return m_bAutoRedraw; }
     void SetAutoRedraw(bool on);

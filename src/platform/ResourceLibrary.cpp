@@ -1,5 +1,4 @@
 #include "platform/ResourceLibrary.h"
-#include "platform/ResourceLibraryForTesting.h"
 
 #include <QFileInfo>
 #include <QString>
@@ -11,6 +10,7 @@
 #include "platform/Files.h"
 #include "platform/Locale.h"
 #include "platform/ResourceImage.h"
+#include "platform/ResourceLibraryForTesting.h"
 #include "platform/Text.h"
 
 namespace platform {

@@ -12,8 +12,8 @@ TEST(Script, ReadsEveryInstructionAndSkipsCommentsAndBlankLines) {
     const auto lines = host::ParseScript(
         "# comment\n\nstart 1 -2.5 3e1\nselect incremental\nanswer\nanswer  hello world \n"
         "at 0.5 0 -1\ncancel\nhost-cancel\nterminate\nfail Probe crashed\n"
-        "host-cancel now\nterminate   now\n");
-    ASSERT_EQ(lines.size(), 11u);
+        "host-cancel now\nterminate   now\nclose\nhelp\n");
+    ASSERT_EQ(lines.size(), 13u);
     EXPECT_EQ(lines[0].kind, ScriptLine::Kind::Start);
     EXPECT_EQ(lines[0].number, 3);
     EXPECT_DOUBLE_EQ(lines[0].position.y, -2.5);
@@ -32,6 +32,8 @@ TEST(Script, ReadsEveryInstructionAndSkipsCommentsAndBlankLines) {
     EXPECT_TRUE(lines[9].now);
     EXPECT_EQ(lines[10].kind, ScriptLine::Kind::Terminate);
     EXPECT_TRUE(lines[10].now);
+    EXPECT_EQ(lines[11].kind, ScriptLine::Kind::Close);
+    EXPECT_EQ(lines[12].kind, ScriptLine::Kind::Help);
 }
 
 TEST(Script, RejectsLinesItCannotReadNamingTheLine) {
@@ -45,6 +47,8 @@ TEST(Script, RejectsLinesItCannotReadNamingTheLine) {
         {"at 1 2 3 4\n", "line 1: 'at' needs three numbers"},
         {"select sideways\n", "line 1: 'select' takes 'absolute' or 'incremental'"},
         {"cancel now\n", "line 1: 'cancel' takes no argument"},
+        {"close window\n", "line 1: 'close' takes no argument"},
+        {"help me\n", "line 1: 'help' takes no argument"},
         {"terminate later\n", "line 1: 'terminate' takes no argument or 'now'"},
         {"answer\nhost-cancel now please\n", "line 2: 'host-cancel' takes no argument or 'now'"},
     };
@@ -70,6 +74,7 @@ struct RecordingActions : host::OperatorActions {
     void SelectMove(bool absolute) override {
         done.push_back(absolute ? "absolute" : "incremental");
     }
+    void PressHelp() override { done.push_back("help"); }
     void ShowMessage(const std::string&) override {}
 };
 
@@ -101,6 +106,19 @@ TEST(ScriptedOperator, TakesEachOutcomeFromTheNextUnreadLine) {
     EXPECT_EQ(last.kind, K::Answer);
     EXPECT_EQ(last.text, "R") << "a prompt with no lines left is answered R";
     EXPECT_EQ(Decide(op, "QP").kind, K::Misfit);
+}
+
+TEST(ScriptedOperator, HelpActsAtTheNextCommandAndCloseEndsIt) {
+    RecordingActions actions;
+    host::ScriptedOperator op(host::ParseScript("help\nanswer A\nhelp\nclose\n"), actions);
+    using K = host::Outcome::Kind;
+    EXPECT_EQ(Decide(op, "IM").kind, K::Complete);
+    EXPECT_EQ(actions.done, (std::vector<std::string>{"help"}));
+    const auto answer = Decide(op, "G$ @DPR@,@Next?@");
+    EXPECT_EQ(answer.kind, K::Answer);
+    EXPECT_EQ(answer.text, "A");
+    EXPECT_EQ(Decide(op, "QP").kind, K::OperatorClose);
+    EXPECT_EQ(actions.done, (std::vector<std::string>{"help", "help"}));
 }
 
 TEST(ScriptedOperator, NowMarksTheHostsCallsInsideCommandPost) {

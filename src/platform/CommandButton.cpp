@@ -1,0 +1,65 @@
+#include "platform/CommandButton.h"
+
+#include <QPushButton>
+
+#include "platform/Form.h"
+#include "platform/ToolkitInternal.h"
+
+namespace platform {
+
+CommandButton::CommandButton(Form& parent, std::string name, int16_t index)
+    : Control(parent, ControlKind::CommandButton, std::move(name), index) {
+    auto* button = new QPushButton(parent.Internals().widget.data());
+    button->setAutoDefault(true);
+    QObject::connect(button, &QPushButton::clicked, [this] { RaiseClick(); });
+    Internals().widget = button;
+    Apply();
+}
+
+void CommandButton::RaiseClick() {
+    // The handler may unload the form and this button with it: run a copy.
+    const std::function<void()> handler = onClick;
+    if (handler) handler();
+}
+
+void CommandButton::SetCaption(std::string caption) {
+    m_sCaption = std::move(caption);
+    Apply();
+}
+
+void CommandButton::SetDefault(bool isDefault) {
+    if (isDefault) {
+        for (Control* c : Parent().Controls()) {
+            if (c != this && c->Kind() == ControlKind::CommandButton) {
+                auto* other = static_cast<CommandButton*>(c);
+                if (other->m_bDefault) {
+                    other->m_bDefault = false;
+                    other->Apply();
+                }
+            }
+        }
+    }
+    m_bDefault = isDefault;
+    Apply();
+}
+
+void CommandButton::SetCancel(bool isCancel) {
+    if (isCancel) {
+        for (Control* c : Parent().Controls()) {
+            if (c != this && c->Kind() == ControlKind::CommandButton)
+                static_cast<CommandButton*>(c)->m_bCancel = false;
+        }
+    }
+    m_bCancel = isCancel;
+}
+
+void CommandButton::Apply() {
+    Control::Apply();
+    auto* button = qobject_cast<QPushButton*>(Internals().widget.data());
+    if (button == nullptr) return;
+    // "&" marks an access key in captions, as in the window system.
+    button->setText(QString::fromStdString(m_sCaption));
+    button->setDefault(m_bDefault);
+}
+
+}  // namespace platform

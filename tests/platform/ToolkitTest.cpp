@@ -1,0 +1,333 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QWidget>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "FixedScreen.h"
+#include "LoopUntil.h"
+#include "TempFolder.h"
+#include "platform/BuiltInImages.h"
+#include "platform/CommandButton.h"
+#include "platform/Form.h"
+#include "platform/FormImage.h"
+#include "platform/ImageList.h"
+#include "platform/Input.h"
+#include "platform/Label.h"
+#include "platform/LineControl.h"
+#include "platform/PictureBox.h"
+#include "platform/Screen.h"
+#include "platform/TextBox.h"
+#include "platform/ToolkitForTesting.h"
+#include "platform/WindowsApi.h"
+
+using namespace platform;
+using testing_support::FixedScreen;
+using testing_support::LoopUntil;
+
+namespace {
+
+class ToolkitTest : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_TRUE(FixedScreen()); }
+};
+
+QColor Pixel(const QImage& image, int x, int y) {
+    return image.pixelColor(x, y);
+}
+
+}  // namespace
+
+TEST_F(ToolkitTest, SizesAreTwipsOnTheScreensGrid) {
+    Form form("frmTest", 6000, 3000);
+    EXPECT_EQ(form.ScaleWidth(), 6000);
+    EXPECT_EQ(form.ScaleHeight(), 3000);
+    // The fixed dialog frame: 3-pixel borders and a 19-pixel caption.
+    EXPECT_EQ(form.Width(), 6000 + 6 * 15);
+    EXPECT_EQ(form.Height(), 3000 + 25 * 15);
+    form.Move(150, 300, 4590, 2000);
+    EXPECT_EQ(form.ScaleWidth(), 4500);
+    EXPECT_EQ(form.ScaleHeight(), 1625);
+    QWidget* w = WidgetOf(form);
+    EXPECT_EQ(w->width(), 300);
+    EXPECT_EQ(w->height(), 108);  // 1625 twips round to 108 pixels
+    EXPECT_EQ(w->x(), 10);
+    EXPECT_EQ(w->y(), 20);
+
+    Label& label = form.AddLabel("lbl");
+    label.Move(120, 240, 1500, 300);
+    EXPECT_EQ(WidgetOf(label)->geometry(), QRect(8, 16, 100, 20));
+    EXPECT_EQ(label.Left(), 120);
+    EXPECT_EQ(label.hWnd(), 0);  // a label has no window of its own
+}
+
+TEST_F(ToolkitTest, ControlsKeepTheFormsOrderAndWindowedOnesHaveHandles) {
+    Form form("frmTest", 3000, 2000);
+    form.AddLabel("a");
+    CommandButton& button = form.AddCommandButton("b");
+    form.AddLine("c");
+    PictureBox& box = form.AddPictureBox("d", 0);
+    form.AddTimer("e");
+    form.AddImageList("f");
+    std::vector<std::string> names;
+    for (Control* c : form.Controls()) names.push_back(c->Name());
+    EXPECT_EQ(names, (std::vector<std::string>{"a", "b", "c", "d", "e", "f"}));
+    EXPECT_NE(button.hWnd(), 0);
+    EXPECT_NE(box.hWnd(), 0);
+    EXPECT_NE(button.hWnd(), box.hWnd());
+    EXPECT_EQ(GetParent(button.hWnd()), form.hWnd());
+    EXPECT_EQ(GetDlgCtrlID(button.hWnd()), button.ControlId());
+    EXPECT_EQ(form.FindControl("d", 0), &box);
+    EXPECT_EQ(form.FindControl("d"), nullptr);
+    EXPECT_FALSE(form.FindControl("e")->HasFont());
+}
+
+TEST_F(ToolkitTest, EnterPressesTheDefaultButtonAndEscTheCancelButton) {
+    Form form("frmKeys", 4000, 2000);
+    std::vector<std::string> clicks;
+    CommandButton& ok = form.AddCommandButton("ok");
+    CommandButton& cancel = form.AddCommandButton("cancel");
+    ok.Move(100, 100, 1200, 360);
+    cancel.Move(1500, 100, 1200, 360);
+    ok.onClick = [&] { clicks.push_back("ok"); };
+    cancel.onClick = [&] { clicks.push_back("cancel"); };
+    ok.SetDefault(true);
+    form.Show();
+    PressKey(form, Key::Escape);  // no cancel button yet: nothing
+    EXPECT_TRUE(clicks.empty());
+    cancel.SetCancel(true);
+    PressKey(form, Key::Enter);
+    PressKey(form, Key::Escape);
+    EXPECT_EQ(clicks, (std::vector<std::string>{"ok", "cancel"}));
+    cancel.SetDefault(true);
+    EXPECT_FALSE(ok.Default());
+    cancel.SetFocus();
+    PressKey(form, Key::Enter);
+    EXPECT_EQ(clicks.back(), "cancel");
+}
+
+TEST_F(ToolkitTest, TheCloseBoxAsksTheFormAndCanBeRefused) {
+    auto form = std::make_unique<Form>("frmClose", 3000, 2000);
+    std::vector<UnloadReason> asked;
+    bool refuse = true;
+    bool closed = false;
+    form->onQueryUnload = [&](UnloadReason r) {
+        asked.push_back(r);
+        return refuse;
+    };
+    form->onClosed = [&] { closed = true; };
+    form->Show();
+    PressCloseBox(*form);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], UnloadReason::CloseBox);
+    EXPECT_TRUE(form->Visible());
+    refuse = false;
+    PressCloseBox(*form);
+    EXPECT_FALSE(form->Visible());
+    ASSERT_TRUE(LoopUntil([&] { return closed; }));
+
+    // A form without a control box cannot be closed by the operator.
+    Form box("frmBox", 3000, 2000, false);
+    bool boxAsked = false;
+    box.onQueryUnload = [&](UnloadReason) { return boxAsked = true; };
+    box.Show();
+    PressCloseBox(box);
+    EXPECT_TRUE(box.Visible());
+    EXPECT_FALSE(boxAsked);
+}
+
+TEST_F(ToolkitTest, AModalShowEndsWhenAHandlerDestroysTheForm) {
+    auto form = std::make_unique<Form>("frmModal", 3000, 2000, false);
+    CommandButton& button = form->AddCommandButton("cmd");
+    button.Move(100, 100, 1200, 360);
+    button.onClick = [&] { form.reset(); };  // unloads the form from its own click
+    bool activated = false;
+    form->onActivate = [&] {
+        activated = true;
+        PostToLoop([&] { MouseClick(*static_cast<CommandButton*>(form->FindControl("cmd"))); });
+    };
+    form->ShowModal();
+    EXPECT_TRUE(activated);
+    EXPECT_EQ(form, nullptr);
+}
+
+TEST_F(ToolkitTest, PictureBoxMouseEventsAndClickOnlyWhenReleasedInside) {
+    Form form("frmMouse", 4000, 3000);
+    PictureBox& box = form.AddPictureBox("pic");
+    box.Move(150, 150, 1500, 1500);  // 100 x 100 pixels
+    std::vector<std::string> events;
+    auto record = [&](const char* name) {
+        return [&events, name](int16_t button, int16_t, double x, double y) {
+            events.push_back(std::string(name) + " " + std::to_string(button) + " " +
+                             std::to_string(static_cast<int>(x)) + "," +
+                             std::to_string(static_cast<int>(y)));
+        };
+    };
+    box.onMouseDown = record("down");
+    box.onMouseMove = record("move");
+    box.onMouseUp = record("up");
+    box.onClick = [&] { events.push_back("click"); };
+    form.Show();
+
+    MousePress(box, 300, 450);
+    MouseRelease(box, 300, 450);
+    EXPECT_EQ(events, (std::vector<std::string>{"down 1 300,450", "up 1 300,450", "click"}));
+
+    events.clear();
+    MousePress(box, 300, 300);
+    box.SetCapture();
+    MouseMoveTo(box, -150, 300);  // outside, still reported while captured
+    MouseRelease(box, -150, 300);
+    PictureBox::ReleaseCapture();
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"down 1 300,300", "move 1 -150,300", "up 1 -150,300"}));
+
+    events.clear();
+    box.SetEnabled(false);
+    MouseClick(box);
+    EXPECT_TRUE(events.empty());
+}
+
+TEST_F(ToolkitTest, PaintDrawsLinesWithoutTheirLastPointAndImagesWithTheMaskTransparent) {
+    Form form("frmPaint", 4000, 3000);
+    ImageList& images = form.AddImageList("iml");
+    images.SetImageSize(32, 32);
+    images.Add("Check", BuiltInImage::Check);
+    PictureBox& box = form.AddPictureBox("pic");
+    box.Move(0, 0, 1500, 1500);
+    box.SetBackColor(RGBColor(255, 255, 255));
+    box.onPaint = [&] {
+        box.DrawLine(0, 0, 150, 0, RGBColor(255, 0, 0));         // pixels 0..9 of row 0
+        box.DrawLine(0, 150, 0, 300, RGBColor(0, 0, 255));       // pixels 10..19 of column 0
+        EXPECT_TRUE(images.Draw("Check", box.hDC(), 600, 600));  // at pixel 40, 40
+        EXPECT_FALSE(images.Draw("Missing", box.hDC(), 0, 0));
+    };
+    form.Show();
+    const QImage grab = WidgetOf(box)->grab().toImage();
+    EXPECT_EQ(Pixel(grab, 9, 0), QColor(255, 0, 0));
+    EXPECT_EQ(Pixel(grab, 10, 0), QColor(255, 255, 255));
+    EXPECT_EQ(Pixel(grab, 0, 19), QColor(0, 0, 255));
+    EXPECT_EQ(Pixel(grab, 0, 20), QColor(255, 255, 255));
+
+    const QImage check = DrawBuiltInImage(BuiltInImage::Check);
+    int masked = 0, drawn = 0;
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 32; ++x) {
+            const QColor source = check.pixelColor(x, y);
+            const QColor shown = Pixel(grab, 40 + x, 40 + y);
+            if (source == QColor(128, 0, 128)) {
+                EXPECT_EQ(shown, QColor(255, 255, 255)) << x << "," << y;
+                ++masked;
+            } else {
+                EXPECT_EQ(shown, source) << x << "," << y;
+                ++drawn;
+            }
+        }
+    }
+    EXPECT_GT(masked, 0);
+}
+
+TEST_F(ToolkitTest, AutoRedrawKeepsWhatWasDrawnOutsideThePaintEvent) {
+    Form form("frmKeep", 3000, 3000);
+    PictureBox& box = form.AddPictureBox("pic");
+    box.Move(0, 0, 750, 750);
+    box.SetBackColor(RGBColor(255, 255, 255));
+    box.SetAutoRedraw(true);
+    box.DrawLine(0, 150, 750, 150, RGBColor(0, 128, 0));
+    form.Show();
+    const QImage grab = WidgetOf(box)->grab().toImage();
+    EXPECT_EQ(Pixel(grab, 20, 10), QColor(0, 128, 0));
+    EXPECT_EQ(Pixel(grab, 20, 11), QColor(255, 255, 255));
+}
+
+TEST_F(ToolkitTest, APostedClickRunsFromTheLoopAfterTheCallerReturns) {
+    Form form("frmPost", 3000, 2000);
+    CommandButton& button = form.AddCommandButton("cmd");
+    int clicks = 0;
+    button.onClick = [&] { ++clicks; };
+    const int32_t wParam = GetDlgCtrlID(button.hWnd()) | (static_cast<int32_t>(BN_CLICKED) << 16);
+    EXPECT_NE(PostMessageA(GetParent(button.hWnd()), WM_COMMAND, wParam, button.hWnd()), 0);
+    EXPECT_EQ(clicks, 0);
+    ASSERT_TRUE(LoopUntil([&] { return clicks == 1; }));
+    EXPECT_EQ(PostMessageA(0, WM_COMMAND, wParam, button.hWnd()), 0);
+    EXPECT_EQ(GetParent(0), 0);
+}
+
+TEST_F(ToolkitTest, WindowsAreFoundByCaptionAndStaleHandlesFindNothing) {
+    int32_t handle = 0;
+    {
+        Form form("frmFind", 3000, 2000);
+        form.SetCaption("Jantrel find me");
+        handle = form.hWnd();
+        EXPECT_EQ(FindWindowA(nullptr, "Jantrel find me"), handle);
+        EXPECT_EQ(FindWindowA(nullptr, "Jantrel find"), 0);
+        EXPECT_EQ(SetForegroundWindow(handle), 1);
+    }
+    EXPECT_EQ(FindWindowA(nullptr, "Jantrel find me"), 0);
+    EXPECT_EQ(SetForegroundWindow(handle), 0);
+}
+
+TEST_F(ToolkitTest, TheStockFontsFaceIsCopiedUpToTheBufferSize) {
+    Form form("frmFace", 3000, 2000);
+    const int32_t previous = SelectObject(form.hDC(), GetStockObject(DEFAULT_GUI_FONT));
+    ASSERT_NE(previous, 0);
+    char buffer[80];
+    std::memset(buffer, 'x', sizeof buffer);
+    const int32_t n = GetTextFaceA(form.hDC(), 80, buffer);
+    EXPECT_EQ(std::string(buffer), DefaultGuiFont().name);
+    EXPECT_EQ(n, static_cast<int32_t>(DefaultGuiFont().name.size()));
+    char small[4];
+    EXPECT_EQ(GetTextFaceA(form.hDC(), 4, small), 3);
+    EXPECT_EQ(std::string(small), DefaultGuiFont().name.substr(0, 3));
+    EXPECT_EQ(SelectObject(form.hDC(), previous), GetStockObject(DEFAULT_GUI_FONT));
+    EXPECT_EQ(GetTextFaceA(0, 80, buffer), 0);
+}
+
+TEST_F(ToolkitTest, MeasuringWithWordBreaksWrapsAtTheWidth) {
+    Form form("frmMeasure", 3000, 2000);
+    const std::string text = "one two three four five six seven eight nine ten";
+    PixelRect oneLine{0, 0, 2000, 0};
+    DrawTextA(form.hDC(), text, oneLine, DT_CALCRECT | DT_WORDBREAK);
+    PixelRect narrow{0, 0, 60, 0};
+    DrawTextA(form.hDC(), text, narrow, DT_CALCRECT | DT_WORDBREAK);
+    EXPECT_GT(oneLine.right, 60);
+    EXPECT_LE(narrow.right, 60);
+    EXPECT_GE(narrow.bottom, 3 * oneLine.bottom);
+    // A word longer than the width stays whole.
+    PixelRect word{0, 0, 5, 0};
+    DrawTextA(form.hDC(), "unbreakable", word, DT_CALCRECT | DT_WORDBREAK);
+    EXPECT_GT(word.right, 5);
+    EXPECT_EQ(form.TextWidth(text), oneLine.right * 15);
+}
+
+TEST_F(ToolkitTest, SelectionOfATextBoxIsInCharacters) {
+    Form form("frmText", 3000, 2000);
+    TextBox& box = form.AddTextBox("txt");
+    box.SetText("Größe 日本");
+    box.SetSelStart(0);
+    box.SetSelLength(8);
+    EXPECT_EQ(box.SelStart(), 0);
+    EXPECT_EQ(box.SelLength(), 8);
+    box.SetSelLength(0);
+    EXPECT_EQ(box.SelLength(), 0);
+    EXPECT_EQ(box.Text(), "Größe 日本");
+}
+
+TEST_F(ToolkitTest, APictureOfAFormIsAPngFile) {
+    testing_support::TempFolder folder;
+    Form form("frmPicture", 3000, 1500);
+    form.SetBackColor(RGBColor(192, 192, 192));
+    form.Show();
+    std::string problem;
+    const std::string path = folder.Path() + "/form.png";
+    ASSERT_TRUE(SaveFormImage(form, path, &problem)) << problem;
+    QImage saved(QString::fromStdString(path));
+    ASSERT_FALSE(saved.isNull());
+    EXPECT_EQ(saved.size(), QSize(200, 100));
+    EXPECT_EQ(saved.pixelColor(100, 50), QColor(192, 192, 192));
+    EXPECT_FALSE(SaveFormImage(form, folder.Path() + "/missing/form.png", &problem));
+    EXPECT_FALSE(problem.empty());
+}
