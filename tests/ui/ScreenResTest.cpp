@@ -381,7 +381,6 @@ TEST_F(ScreenResTest, WithoutTheTouchScreenFlagCommandsAndFontsAreFixed) {
     ExpectSizes(res, {7680, 1344, 2640, 864, 14, 28, 12});
 }
 
-#if 0
 // The methods that apply the sizes work on real forms of the toolkit.
 TEST_F(ScreenResTest, SetCommandAndSetLabelApplyTheSizes) {
     ScreenRes res;
@@ -446,4 +445,3 @@ TEST_F(ScreenResTest, SetAllCommandsAndSetAllLabelsChangeOnlyTheirKinds) {
     EXPECT_EQ(button.Font().size, 14);
     EXPECT_EQ(picture.Font().size, 9);
 }
-#endif
