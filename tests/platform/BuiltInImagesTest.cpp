@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QImage>
+#include <QRect>
+#include <set>
+
+#include "platform/BuiltInImages.h"
+
+using platform::BuiltInImage;
+using platform::DrawBuiltInImage;
+
+namespace {
+
+const QRgb kMask = qRgb(128, 0, 128);
+
+struct Picture {
+    BuiltInImage image;
+    const char* name;
+    int size;
+};
+
+const Picture kPictures[] = {
+    {BuiltInImage::Default, "Default", 32},         {BuiltInImage::Check, "Check", 32},
+    {BuiltInImage::External, "External", 32},       {BuiltInImage::Internal, "Internal", 32},
+    {BuiltInImage::AgentIcon, "AgentIcon", 32},     {BuiltInImage::Critical, "Critical", 34},
+    {BuiltInImage::Exclamation, "Exclamation", 34}, {BuiltInImage::Information, "Information", 34},
+    {BuiltInImage::Question, "Question", 34},
+};
+
+int CountPixels(const QImage& picture, const QRect& area, QRgb color) {
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if ((picture.pixel(x, y) & 0xFFFFFF) == (color & 0xFFFFFF)) ++count;
+        }
+    }
+    return count;
+}
+
+}  // namespace
+
+TEST(BuiltInImages, HaveTheirSizesAtMostSixteenColoursAndTheExactMaskColour) {
+    for (const Picture& p : kPictures) {
+        SCOPED_TRACE(p.name);
+        const QImage picture = DrawBuiltInImage(p.image);
+        EXPECT_EQ(picture.width(), p.size);
+        EXPECT_EQ(picture.height(), p.size);
+        EXPECT_FALSE(picture.hasAlphaChannel());
+        std::set<QRgb> colours;
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x)
+                colours.insert(picture.pixel(x, y) & 0xFFFFFF);
+        }
+        EXPECT_LE(colours.size(), 16u);
+        // The top left corner stands on the mask colour, exactly, so that it can be made
+        // transparent.
+        EXPECT_EQ(picture.pixel(0, 0) & 0xFFFFFF, kMask & 0xFFFFFF);
+        if (p.image != BuiltInImage::Default) {
+            EXPECT_GT(colours.size(), 1u) << "nothing drawn";
+        }
+    }
+}
+
+TEST(BuiltInImages, DefaultIsAllMaskColour) {
+    const QImage picture = DrawBuiltInImage(BuiltInImage::Default);
+    EXPECT_EQ(CountPixels(picture, picture.rect(), kMask), 32 * 32);
+}
+
+TEST(BuiltInImages, CheckIsABlueMarkInsideAMaskColouredBorder) {
+    const QImage picture = DrawBuiltInImage(BuiltInImage::Check);
+    EXPECT_GT(CountPixels(picture, picture.rect(), qRgb(0, 0, 255)), 40);
+    // The outer two pixels all round are the mask colour.
+    const QRect inner = picture.rect().adjusted(2, 2, -2, -2);
+    const int border = 32 * 32 - inner.width() * inner.height();
+    EXPECT_EQ(CountPixels(picture, picture.rect(), kMask) - CountPixels(picture, inner, kMask),
+              border);
+}
+
+TEST(BuiltInImages, MessageIconsShowTheirColoursAtTheCentreAndAGreyShadow) {
+    struct Row {
+        BuiltInImage image;
+        const char* name;
+        QRgb main;
+        QRgb mark;
+    };
+    const Row rows[] = {
+        {BuiltInImage::Critical, "Critical", qRgb(255, 0, 0), qRgb(255, 255, 255)},
+        {BuiltInImage::Exclamation, "Exclamation", qRgb(255, 255, 0), qRgb(0, 0, 0)},
+        {BuiltInImage::Information, "Information", qRgb(255, 255, 255), qRgb(0, 0, 255)},
+        {BuiltInImage::Question, "Question", qRgb(255, 255, 255), qRgb(0, 0, 255)},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const QImage picture = DrawBuiltInImage(r.image);
+        // The middle 14 x 14 pixels: mostly the main colour, with the mark on it.
+        const QRect centre(10, 10, 14, 14);
+        EXPECT_GT(CountPixels(picture, centre, r.main), 14 * 14 / 4);
+        EXPECT_GT(CountPixels(picture, centre, r.mark), 10);
+        // The shadow falls to the bottom right.
+        const QRect bottomRight(17, 17, 17, 17);
+        EXPECT_GT(CountPixels(picture, bottomRight, qRgb(128, 128, 128)), 10);
+    }
+}
