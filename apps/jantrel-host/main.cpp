@@ -19,7 +19,8 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: jantrel-host [--command WORD] [--language LCID] [--info FILE] [--script FILE]\n"
-    "                    [--trace] [--out FILE]\n";
+    "                    [--trace] [--out FILE]\n"
+    "                    [--context online|offline|none]\n";
 
 int Usage(const std::string& message) {
     std::cerr << "jantrel-host: " << message << '\n' << kUsage;
@@ -70,6 +71,11 @@ int main(int argc, char** argv) {
         } else if (arg == "--script") {
             if (!value(a.script)) return Usage("--script needs a file");
             a.hasScript = true;
+        } else if (arg == "--context") {
+            if (!value(v)) return Usage("--context needs online, offline or none");
+            const auto answer = host::ParseContextAnswer(v);
+            if (!answer) return Usage("--context needs online, offline or none, not '" + v + "'");
+            a.options.context = *answer;
         } else if (arg == "--out") {
             if (!value(a.out)) return Usage("--out needs a file");
             a.hasOut = true;

@@ -16,6 +16,8 @@ std::string StandardDescription(int32_t number) {
             return "Overflow";
         case err::SubscriptOutOfRange:
             return "Subscript out of range";
+        case err::DivisionByZero:
+            return "Division by zero";
         case err::TypeMismatch:
             return "Type mismatch";
         case err::FileNotFound:

@@ -1,15 +1,32 @@
 #include "host/ContextServer.h"
 
 #include "automation/Conversions.h"
+#include "ui/ContextServerNames.h"
 
 namespace host {
 
 using automation::Args;
 using automation::Variant;
 
+std::optional<ContextAnswer> ParseContextAnswer(std::string_view text) {
+    if (text == "online") return ContextAnswer::Online;
+    if (text == "offline") return ContextAnswer::Offline;
+    if (text == "none") return ContextAnswer::None;
+    return std::nullopt;
+}
+
 automation::ObjectRef ContextServer::GetContext(const std::string& name) const {
-    if (automation::NamesEqual(name, "Pelmara\\Online") && m_OnlineContext)
-        return m_OnlineContext();
+    if (!m_Context) return nullptr;
+    switch (m_Answer) {
+        case ContextAnswer::Online:
+            if (automation::NamesEqual(name, ui::kOnlineContextName)) return m_Context();
+            break;
+        case ContextAnswer::Offline:
+            if (automation::NamesEqual(name, ui::kOfflineContextName)) return m_Context();
+            break;
+        case ContextAnswer::None:
+            break;
+    }
     return nullptr;
 }
 

@@ -24,11 +24,11 @@ const char* BoolText(bool b) {
 }
 }  // namespace
 
-void RegisterHostClasses(std::weak_ptr<automation::Dispatch> onlineContext) {
+void RegisterHostClasses(std::weak_ptr<automation::Dispatch> context, ContextAnswer answer) {
     auto& registry = automation::ClassRegistry::Instance();
     registry.Register(agent::kZedraProgID, [] { return std::make_shared<ZedraObject>(); });
-    registry.Register(agent::kContextServerProgID, [onlineContext] {
-        return std::make_shared<ContextServer>([onlineContext] { return onlineContext.lock(); });
+    registry.Register(agent::kContextServerProgID, [context, answer] {
+        return std::make_shared<ContextServer>([context] { return context.lock(); }, answer);
     });
 }
 
@@ -52,7 +52,7 @@ void HostSession::Trace(const std::string& line) {
 }
 
 int HostSession::Run() {
-    RegisterHostClasses(m_Context);
+    RegisterHostClasses(m_Context, m_Options.context);
     modMessageBox::SetPresenter(
         [this](const std::string& text, int16_t options, const std::string& title) {
             Trace("message-box " + title + "|" + text);

@@ -8,6 +8,7 @@
 
 #include "automation/Variant.h"
 #include "host/ContextObject.h"
+#include "host/ContextServer.h"
 #include "host/Operator.h"
 #include "host/SimulatedMachine.h"
 
@@ -18,6 +19,8 @@ struct HostOptions {
     int32_t language = 1033;
     std::string informationFile;
     bool trace = false;
+    // Under which name the context server reports the session's context.
+    ContextAnswer context = ContextAnswer::Online;
 };
 
 // Exit statuses of a session.
@@ -81,7 +84,9 @@ class HostSession : public ContextEvents, public OperatorActions {
     bool m_bTerminated = false;
 };
 
-// Registers the host's classes: the machine-language object and the context server.
-void RegisterHostClasses(std::weak_ptr<automation::Dispatch> onlineContext);
+// Registers the host's classes: the machine-language object and the context server, which
+// reports the given context as `answer` says.
+void RegisterHostClasses(std::weak_ptr<automation::Dispatch> context,
+                         ContextAnswer answer = ContextAnswer::Online);
 
 }  // namespace host

@@ -4,6 +4,10 @@
 #include <functional>
 #include <string>
 
+namespace ui {
+class frmMessageBox;
+}
+
 namespace modMessageBox {
 
 // The options word, as the standard message box reads it: a button set, an icon and the
@@ -22,9 +26,20 @@ inline constexpr int16_t DefaultButton1 = 0, DefaultButton2 = 0x100, DefaultButt
 inline constexpr int16_t kOK = 1, kCancel = 2, kAbort = 3, kRetry = 4, kIgnore = 5, kYes = 6,
                          kNo = 7;
 
-// Shows the program's modal message box and returns the code of the pressed button.
-// Options and codes are those of the standard Windows message box.
+// Shows the program's modal message box and returns the code of the pressed button, 0 when
+// the box was closed without one. Options and codes are those of the standard Windows message
+// box; without options the box has an OK button and no icon, without a title it carries the
+// executable's name. Each call makes a new box; the mouse pointer is the arrow while it is shown
+// and afterwards the one set before.
+int16_t ShowMessageBox(const std::string& text);
+int16_t ShowMessageBox(const std::string& text, int16_t options);
 int16_t ShowMessageBox(const std::string& text, int16_t options, const std::string& title);
+
+// Closes the box shown now, if any: its ShowMessageBox returns 0.
+void UnloadMessageBox();
+
+// The box shown last, while it is shown; nullptr otherwise.
+ui::frmMessageBox* CurrentMessageBox();
 
 // The code of the button that the options make the default one.
 int16_t DefaultButtonCode(int16_t options);
@@ -32,8 +47,9 @@ int16_t DefaultButtonCode(int16_t options);
 // Who answers a message box: the operator at a dialog, or a stand-in that presses a button.
 using Presenter =
     std::function<int16_t(const std::string& text, int16_t options, const std::string& title)>;
-// Installs a presenter; an empty one restores the built-in one, which writes the message
-// to standard error and presses the default button.
+// Installs a presenter, which answers instead of the box; an empty one restores the box.
+// Where no windows can be shown the message goes to standard error and the default button
+// answers.
 void SetPresenter(Presenter presenter);
 
 }  // namespace modMessageBox
