@@ -6,6 +6,7 @@
 #include "agent/ModStartup.h"
 #include "agent/RecordMove.h"
 #include "automation/ClassRegistry.h"
+#include "automation/Dispatch.h"
 #include "automation/Variant.h"
 #include "host/ContextObject.h"
 #include "host/HostSession.h"
@@ -87,5 +88,37 @@ void BM_CpuDuringTwoSecondWait(benchmark::State& state) {
         benchmark::Counter(cpu * 1000.0 / static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_CpuDuringTwoSecondWait)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// An agent whose recording loop returns at once, for a window that only shows.
+class IdleAgent : public automation::Dispatch {
+  public:
+    automation::Variant invoke(std::string_view, automation::Kind, automation::Args&) override {
+        return {};
+    }
+};
+
+// The same wait with the operator window shown (painted, taking events).
+void BM_CpuDuringTwoSecondWaitWindowShown(benchmark::State& state) {
+    Setup setup;
+    setup.host.delayMs = 2000;
+    auto window = window::FormMain::Create();
+    window->Initialize(std::make_shared<IdleAgent>(), true, 1033);
+    window->Show();
+    platform::DoEvents();
+    const automation::Variant command("G$ @DPR@,@wait@");
+    double cpu = 0;
+    for (auto _ : state) {
+        const double before = ProcessCpuSeconds();
+        benchmark::DoNotOptimize(setup.host.agent->InternalSendCommand(command));
+        cpu += ProcessCpuSeconds() - before;
+    }
+    window->Terminate();
+    state.counters["cpu_ms_per_wait"] =
+        benchmark::Counter(cpu * 1000.0 / static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_CpuDuringTwoSecondWaitWindowShown)
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

@@ -12,15 +12,17 @@
 #include "host/Script.h"
 #include "host/ScriptedOperator.h"
 #include "platform/Events.h"
+#include "platform/FileSystem.h"
 #include "platform/Files.h"
 #include "platform/Locale.h"
+#include "platform/Screen.h"
 
 namespace {
 
 constexpr const char* kUsage =
     "usage: jantrel-host [--command WORD] [--language LCID] [--info FILE] [--script FILE]\n"
     "                    [--trace] [--out FILE]\n"
-    "                    [--context online|offline|none]\n";
+    "                    [--context online|offline|none] [--screenshot FOLDER]\n";
 
 int Usage(const std::string& message) {
     std::cerr << "jantrel-host: " << message << '\n' << kUsage;
@@ -71,6 +73,9 @@ int main(int argc, char** argv) {
         } else if (arg == "--script") {
             if (!value(a.script)) return Usage("--script needs a file");
             a.hasScript = true;
+        } else if (arg == "--screenshot") {
+            if (!value(a.options.screenshotFolder) || a.options.screenshotFolder.empty())
+                return Usage("--screenshot needs a folder");
         } else if (arg == "--context") {
             if (!value(v)) return Usage("--context needs online, offline or none");
             const auto answer = host::ParseContextAnswer(v);
@@ -84,8 +89,16 @@ int main(int argc, char** argv) {
         }
     }
 
-    // The agent shows its window (offscreen when there is no display).
+    // The agent shows its window: on the display when there is one, else offscreen.
     platform::EventLoopApp app(argc, argv, true);
+    if (!a.options.screenshotFolder.empty()) {
+        const auto attributes = platform::GetFileAttributes(a.options.screenshotFolder);
+        if (!attributes || (*attributes & platform::FILE_ATTRIBUTE_DIRECTORY) == 0)
+            return Usage("--screenshot needs an existing folder, not '" +
+                         a.options.screenshotFolder + "'");
+    }
+    // A person at a display answers message boxes; a script, or nobody, presses Enter.
+    a.options.pressMessageBoxes = a.hasScript || !platform::WindowsOnDisplay();
     if (!infoGiven) a.options.informationFile = platform::CurrentFolder() + "/part.ini";
 
     std::vector<host::ScriptLine> lines;
@@ -113,6 +126,10 @@ int main(int argc, char** argv) {
         }
         exitStatus = session.Run();
         program = session.Program();
+        for (const std::string& problem : session.ScreenshotProblems()) {
+            std::cerr << "jantrel-host: cannot write the picture " << problem << '\n';
+            if (exitStatus != host::status::Misfit) exitStatus = host::status::Misfit;
+        }
         if (!session.MisfitMessage().empty()) {
             std::cerr << "jantrel-host: the script does not fit the session: "
                       << session.MisfitMessage() << '\n';

@@ -9,7 +9,14 @@
 #include "automation/IgnoreErrors.h"
 #include "host/ContextServer.h"
 #include "host/ZedraObject.h"
+#include "platform/CommandButton.h"
 #include "platform/Events.h"
+#include "platform/Form.h"
+#include "platform/FormImage.h"
+#include "platform/Input.h"
+#include "platform/Label.h"
+#include "platform/PictureBox.h"
+#include "ui/frmMessageBox.h"
 #include "ui/modMessageBox.h"
 #include "window/FormMain.h"
 
@@ -21,6 +28,13 @@ using automation::Variant;
 namespace {
 const char* BoolText(bool b) {
     return b ? "true" : "false";
+}
+
+// The agent's window, while it is loaded.
+std::shared_ptr<window::FormMain> AgentWindow() {
+    const auto forms = window::FormMain::OpenForms();
+    if (forms.empty() || forms.front()->Window() == nullptr) return nullptr;
+    return forms.front();
 }
 }  // namespace
 
@@ -43,7 +57,7 @@ HostSession::HostSession(HostOptions options, std::ostream& trace)
 }
 
 HostSession::~HostSession() {
-    modMessageBox::SetPresenter(nullptr);
+    platform::Form::SetFirstShownObserver(nullptr);
     TerminateAgent();
 }
 
@@ -53,12 +67,7 @@ void HostSession::Trace(const std::string& line) {
 
 int HostSession::Run() {
     RegisterHostClasses(m_Context, m_Options.context);
-    modMessageBox::SetPresenter(
-        [this](const std::string& text, int16_t options, const std::string& title) {
-            Trace("message-box " + title + "|" + text);
-            ShowMessage(title + ": " + text);
-            return modMessageBox::DefaultButtonCode(options);
-        });
+    platform::Form::SetFirstShownObserver([this](platform::Form& form) { OnFormShown(form); });
 
     bool initialized = false;
     try {
@@ -141,19 +150,15 @@ void HostSession::Apply(int32_t id, CommandKind kind, const Outcome& outcome) {
             automation::CallMethod(m_Agent, "CommandComplete", args);
             break;
         }
-        case Outcome::Kind::OperatorCancel: {
-            const auto forms = window::FormMain::OpenForms();
-            if (!forms.empty()) {
-                forms.front()->cmdCancel_Click();
-            } else {
-                automation::PutProperty(m_Agent, "Cancel", true);
-            }
-            break;
-        }
+        case Outcome::Kind::OperatorCancel:
         case Outcome::Kind::OperatorClose: {
-            const auto forms = window::FormMain::OpenForms();
-            if (!forms.empty()) {
-                forms.front()->QueryUnload(window::UnloadMode::CloseBox);
+            // The operator clicks Cancel or the close box, as a person does.
+            if (const auto window = AgentWindow()) {
+                if (outcome.kind == Outcome::Kind::OperatorCancel) {
+                    platform::MouseClick(*window->CancelButton());
+                } else {
+                    platform::PressCloseBox(*window->Window());
+                }
             } else {
                 automation::PutProperty(m_Agent, "Cancel", true);
             }
@@ -178,6 +183,15 @@ void HostSession::OnCommandAbort(int32_t id) {
 void HostSession::OnInstruction(const std::string& kind, const std::string& text) {
     Trace("accumulate " + kind + "|" + text);
     m_Program.push_back(text);
+    if (!m_bFirstPointPictured && !m_Options.screenshotFolder.empty()) {
+        m_bFirstPointPictured = true;
+        // The picture button were disabled before the point was captured; take the picture
+        // once the window has painted that.
+        platform::PostToLoop([this] {
+            if (const auto window = AgentWindow())
+                SaveScreenshot(*window->Window(), "agent-window-disabled.png");
+        });
+    }
 }
 
 void HostSession::OnAgentComplete(bool value) {
@@ -198,13 +212,42 @@ void HostSession::SetStart(const Point3& p) {
 }
 
 void HostSession::SelectMove(bool absolute) {
-    const auto forms = window::FormMain::OpenForms();
-    if (!forms.empty()) forms.front()->picButton_Click(absolute ? 0 : 1);
+    // A press and a release of the mouse on the picture button, as a person clicks it.
+    if (const auto window = AgentWindow())
+        platform::MouseClick(*window->PictureButton(absolute ? 0 : 1));
 }
 
 void HostSession::PressHelp() {
-    const auto forms = window::FormMain::OpenForms();
-    if (!forms.empty()) forms.front()->cmdHelp_Click();
+    if (const auto window = AgentWindow()) platform::MouseClick(*window->HelpButton());
+}
+
+void HostSession::OnFormShown(platform::Form& form) {
+    if (const auto window = AgentWindow(); window && window->Window() == &form) {
+        SaveScreenshot(form, "agent-window.png");
+        return;
+    }
+    ui::frmMessageBox* box = modMessageBox::CurrentMessageBox();
+    if (box == nullptr || box->Window() != &form) return;
+    const auto* label = dynamic_cast<const platform::Label*>(form.FindControl("lblMsg"));
+    const std::string text = label ? label->Caption() : std::string();
+    Trace("message-box " + form.Caption() + "|" + text);
+    ShowMessage(form.Caption() + ": " + text);
+    SaveScreenshot(form, "message-box.png");
+    if (m_Options.pressMessageBoxes) {
+        // Once the box waits for its answer: the operator presses Enter.
+        platform::PostToLoop([] {
+            if (ui::frmMessageBox* shown = modMessageBox::CurrentMessageBox();
+                shown && shown->Window())
+                platform::PressKey(*shown->Window(), platform::Key::Enter);
+        });
+    }
+}
+
+void HostSession::SaveScreenshot(const platform::Form& form, const std::string& name) {
+    if (m_Options.screenshotFolder.empty()) return;
+    const std::string path = m_Options.screenshotFolder + "/" + name;
+    if (std::string problem; !platform::SaveFormImage(form, path, &problem))
+        m_ScreenshotProblems.push_back("'" + path + "': " + problem);
 }
 
 void HostSession::ShowMessage(const std::string& text) {

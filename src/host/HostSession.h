@@ -12,6 +12,10 @@
 #include "host/Operator.h"
 #include "host/SimulatedMachine.h"
 
+namespace platform {
+class Form;
+}
+
 namespace host {
 
 struct HostOptions {
@@ -21,6 +25,11 @@ struct HostOptions {
     bool trace = false;
     // Under which name the context server reports the session's context.
     ContextAnswer context = ContextAnswer::Online;
+    // The operator presses each message box's default button with the Enter key (a script,
+    // or a session whose windows nobody sees); otherwise a person answers it.
+    bool pressMessageBoxes = true;
+    // A folder for pictures of the windows, empty for none.
+    std::string screenshotFolder;
 };
 
 // Exit statuses of a session.
@@ -49,6 +58,8 @@ class HostSession : public ContextEvents, public OperatorActions {
     const std::vector<std::string>& Program() const { return m_Program; }
     // Why the script does not fit the session, when it does not.
     const std::string& MisfitMessage() const { return m_sMisfit; }
+    // Pictures of the windows that could not be written, with the reasons.
+    const std::vector<std::string>& ScreenshotProblems() const { return m_ScreenshotProblems; }
 
     // ContextEvents
     int32_t OnCommandPost(const std::string& command) override;
@@ -69,6 +80,8 @@ class HostSession : public ContextEvents, public OperatorActions {
     void TerminateAgent();
     void End(int exitStatus);
     void Trace(const std::string& line);
+    void OnFormShown(platform::Form& form);
+    void SaveScreenshot(const platform::Form& form, const std::string& name);
 
     HostOptions m_Options;
     std::ostream& m_Trace;
@@ -78,6 +91,8 @@ class HostSession : public ContextEvents, public OperatorActions {
     automation::ObjectRef m_Agent;
     std::vector<std::string> m_Program;
     std::string m_sMisfit;
+    std::vector<std::string> m_ScreenshotProblems;
+    bool m_bFirstPointPictured = false;
     int32_t m_lLastId = 0;
     int m_iStatus = status::CompletedFalse;
     bool m_bDone = false;

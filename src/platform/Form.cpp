@@ -118,15 +118,6 @@ void FormWidget::paintEvent(QPaintEvent* e) {
     QDialog::paintEvent(e);
     if (owner == nullptr) return;
     NotifyPainted(*owner);
-    Form::Impl& impl = owner->Internals();
-    if (!impl.firstShownReported && FirstShownObserver()) {
-        impl.firstShownReported = true;
-        // After this paint has ended, so that a picture of the form shows it complete.
-        QPointer<FormWidget> self(this);
-        PostToLoop([self] {
-            if (self && self->owner && FirstShownObserver()) FirstShownObserver()(*self->owner);
-        });
-    }
 }
 
 void NotifyPainted(const Form& form) {
@@ -356,6 +347,12 @@ void Form::Show() {
             const auto handler = onActivate;
             handler();
         }
+    }
+    // Last: the observer may unload this form.
+    if (w && w->owner && !m_Impl->firstShownReported && FirstShownObserver()) {
+        m_Impl->firstShownReported = true;
+        const auto observer = FirstShownObserver();
+        observer(*this);
     }
 }
 

@@ -107,8 +107,8 @@ class Form {
     // The window became the active one.
     std::function<void()> onActivate;
 
-    // Called, from the loop, the first time each form has been shown and painted (for
-    // pictures of the windows; nullptr: none).
+    // Called the first time each form is shown, once it is visible and active (for pictures
+    // of the windows, or a stand-in operator; nullptr: none). The observer may unload the form.
     static void SetFirstShownObserver(std::function<void(Form&)> observer);
 
     struct Impl;

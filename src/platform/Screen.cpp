@@ -73,6 +73,12 @@ bool WindowsAvailable() {
     return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
 }
 
+bool WindowsOnDisplay() {
+    if (!WindowsAvailable()) return false;
+    const QString name = QGuiApplication::platformName();
+    return name != QLatin1String("offscreen") && name != QLatin1String("minimal");
+}
+
 int ToPixelsX(double twips) {
     return static_cast<int>(std::lround(twips / TwipsPerPixelX()));
 }

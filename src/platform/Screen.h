@@ -19,5 +19,7 @@ double TwipsPerPixelY();
 
 // The application can show windows: it runs with a window system (a display, or offscreen).
 bool WindowsAvailable();
+// The windows appear on a display where a person can see and click them (not offscreen).
+bool WindowsOnDisplay();
 
 }  // namespace platform

@@ -8,6 +8,7 @@
 #include "platform/Screen.h"
 #include "ui/MessageBoxButtons.h"
 #include "ui/frmMessageBox.h"
+#include "ui/modMessageBoxForTesting.h"
 
 namespace modMessageBox {
 

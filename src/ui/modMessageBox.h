@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 namespace ui {
@@ -43,13 +42,5 @@ ui::frmMessageBox* CurrentMessageBox();
 
 // The code of the button that the options make the default one.
 int16_t DefaultButtonCode(int16_t options);
-
-// Who answers a message box: the operator at a dialog, or a stand-in that presses a button.
-using Presenter =
-    std::function<int16_t(const std::string& text, int16_t options, const std::string& title)>;
-// Installs a presenter, which answers instead of the box; an empty one restores the box.
-// Where no windows can be shown the message goes to standard error and the default button
-// answers.
-void SetPresenter(Presenter presenter);
 
 }  // namespace modMessageBox

@@ -10,6 +10,7 @@
 #include "host/Operator.h"
 #include "platform/Events.h"
 #include "ui/modMessageBox.h"
+#include "ui/modMessageBoxForTesting.h"
 #include "window/FormMain.h"
 
 void AgentFixture::SetUp() {

@@ -28,6 +28,7 @@
 #include "strings/modStringRes.h"
 #include "ui/frmMessageBox.h"
 #include "ui/modMessageBox.h"
+#include "ui/modMessageBoxForTesting.h"
 
 using modMessageBox::CurrentMessageBox;
 using modMessageBox::ShowMessageBox;

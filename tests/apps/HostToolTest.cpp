@@ -1,0 +1,94 @@
+// jantrel-host's pictures of the windows (--screenshot), run as a separate process.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <string>
+
+#include "RegistrySandbox.h"
+#include "TempFolder.h"
+#include "platform/Files.h"
+
+namespace {
+
+struct Result {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+class HostToolTest : public ::testing::Test {
+  protected:
+    // Runs a scripted session in `m_Run`; the test process's fixed offscreen screen is passed on.
+    Result Run(const std::string& script, const QStringList& args) {
+        platform::WriteFileAtomically(m_Run / "script", script);
+        QProcess host;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("JANTREL_REGISTRY", QString::fromStdString(m_Registry.Path()));
+        host.setProcessEnvironment(env);
+        host.setWorkingDirectory(QString::fromStdString(m_Run.Path()));
+        host.start(JANTREL_HOST_TOOL, QStringList{"--script", "script"} + args);
+        EXPECT_TRUE(host.waitForFinished(60000));
+        return {host.exitCode(), host.readAllStandardOutput().toStdString(),
+                host.readAllStandardError().toStdString()};
+    }
+
+    testing_support::RegistrySandbox m_Registry;
+    testing_support::TempFolder m_Run;
+};
+
+const char* kOnePoint = "answer\nat 1 2 3\nanswer R\n";
+
+}  // namespace
+
+TEST_F(HostToolTest, PicturesOfTheWindowWhenShownAndAfterTheFirstPoint) {
+    const QString shots = QString::fromStdString(m_Run / "shots");
+    ASSERT_TRUE(QDir().mkpath(shots));
+    const Result r = Run(kOnePoint, {"--screenshot", shots});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "AM X1,Y2,Z3\n");
+    const QImage shown(shots + "/agent-window.png");
+    const QImage disabled(shots + "/agent-window-disabled.png");
+    ASSERT_FALSE(shown.isNull());
+    ASSERT_FALSE(disabled.isNull());
+    // The client area: 6180 twips wide at 15 twips per pixel.
+    EXPECT_EQ(shown.width(), 412);
+    EXPECT_EQ(shown.size(), disabled.size());
+    EXPECT_NE(shown, disabled) << "the picture buttons' captions turn grey after the first point";
+    EXPECT_FALSE(QFile::exists(shots + "/message-box.png"));
+}
+
+TEST_F(HostToolTest, APictureOfTheMessageBox) {
+    const QString shots = QString::fromStdString(m_Run / "shots");
+    ASSERT_TRUE(QDir().mkpath(shots));
+    // A folder in the information file's place: the point counter cannot be stored.
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(m_Run / "part.ini")));
+    const Result r =
+        Run(kOnePoint, {"--command", "SEEK", "--info", "part.ini", "--screenshot", shots});
+    ASSERT_EQ(r.status, 1) << r.err;
+    const QImage box(shots + "/message-box.png");
+    ASSERT_FALSE(box.isNull());
+    EXPECT_GE(box.width(), 3700 / 15);
+}
+
+TEST_F(HostToolTest, AFolderThatCannotTakeThePicturesIsReported) {
+    const Result missing = Run(kOnePoint, {"--screenshot", "no-such-folder"});
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_NE(missing.err.find("--screenshot needs an existing folder, not 'no-such-folder'"),
+              std::string::npos)
+        << missing.err;
+
+    // A file where a picture goes: the session runs, the failure is said and the status is 2.
+    const QString shots = QString::fromStdString(m_Run / "shots");
+    ASSERT_TRUE(QDir().mkpath(shots + "/agent-window.png"));
+    const Result blocked = Run(kOnePoint, {"--screenshot", shots});
+    EXPECT_EQ(blocked.status, 2);
+    EXPECT_EQ(blocked.out, "AM X1,Y2,Z3\n");
+    EXPECT_NE(blocked.err.find("jantrel-host: cannot write the picture '" + shots.toStdString() +
+                               "/agent-window.png'"),
+              std::string::npos)
+        << blocked.err;
+}
