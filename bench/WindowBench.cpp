@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "automation/Dispatch.h"
+#include "host/HostSession.h"
 #include "platform/Events.h"
 #include "platform/Form.h"
 #include "platform/ToolkitForTesting.h"
@@ -34,7 +35,15 @@ void LoopUntil(F done) {
     while (!done()) platform::WaitForEvents(1000);
 }
 
+// The host's context server, which the window asks about the running session on wide screens.
+std::shared_ptr<automation::Dispatch> RegisterContextServer() {
+    static const auto context = std::make_shared<IdleAgent>();
+    host::RegisterHostClasses(context, host::ContextAnswer::Online);
+    return context;
+}
+
 void BM_AgentWindowFirstPaint(benchmark::State& state) {
+    RegisterContextServer();
     const auto agent = std::make_shared<IdleAgent>();
     for (auto _ : state) {
         bool painted = false;
