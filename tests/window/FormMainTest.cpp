@@ -259,6 +259,23 @@ TEST_F(FormMainTest, CancelAndEscSetTheAgentsCancel) {
     EXPECT_TRUE(agent->cancel);
 }
 
+// The prompt on the machine tells the operator to press Enter; an Enter or a Space that goes
+// to the agent window just shown must not end the recording. Only Cancel, Esc and the close
+// box do that.
+TEST_F(FormMainTest, EnterOrSpaceOnTheWindowJustShownDoesNotCancel) {
+    for (const platform::Key key : {platform::Key::Enter, platform::Key::Space}) {
+        SCOPED_TRACE(key == platform::Key::Enter ? "Enter" : "Space");
+        agent = std::make_shared<AgentProbe>();
+        auto window = ShownWindow();
+        ASSERT_TRUE(window->Visible());
+        platform::PressKey(*window->Window(), key);
+        platform::DoEvents();
+        EXPECT_FALSE(agent->cancel) << "the key pressed the window's Cancel button";
+        window->Terminate();
+        platform::DoEvents();
+    }
+}
+
 TEST_F(FormMainTest, HelpOpensTheHelpFileAtTheModesTopic) {
     testing_support::TempFolder install;
     testing_support::HelpViewerStub viewer;
