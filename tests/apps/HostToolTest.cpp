@@ -8,6 +8,7 @@
 #include <QProcessEnvironment>
 #include <string>
 
+#include "FixedScreen.h"
 #include "RegistrySandbox.h"
 #include "TempFolder.h"
 #include "platform/Files.h"
@@ -24,20 +25,24 @@ class HostToolTest : public ::testing::Test {
   protected:
     // Runs a scripted session in `m_Run`; the test process's fixed offscreen screen is passed on.
     Result Run(const std::string& script, const QStringList& args) {
+        return Run(script, args, QProcessEnvironment::systemEnvironment());
+    }
+    Result Run(const std::string& script, const QStringList& args, QProcessEnvironment env) {
         platform::WriteFileAtomically(m_Run / "script", script);
         QProcess host;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("JANTREL_REGISTRY", QString::fromStdString(m_Registry.Path()));
         host.setProcessEnvironment(env);
         host.setWorkingDirectory(QString::fromStdString(m_Run.Path()));
         host.start(JANTREL_HOST_TOOL, QStringList{"--script", "script"} + args);
         EXPECT_TRUE(host.waitForFinished(60000));
+        crashed = host.exitStatus() == QProcess::CrashExit;
         return {host.exitCode(), host.readAllStandardOutput().toStdString(),
                 host.readAllStandardError().toStdString()};
     }
 
     testing_support::RegistrySandbox m_Registry;
     testing_support::TempFolder m_Run;
+    bool crashed = false;
 };
 
 const char* kOnePoint = "answer\nat 1 2 3\nanswer R\n";
@@ -91,4 +96,37 @@ TEST_F(HostToolTest, AFolderThatCannotTakeThePicturesIsReported) {
                                "/agent-window.png'"),
               std::string::npos)
         << blocked.err;
+}
+
+// Without --trace the person at the terminal sees nothing of the trace: when the agent cannot
+// start, its reason must still reach standard error, not only the exit status.
+TEST_F(HostToolTest, AnAgentThatCannotStartSaysWhyWithoutTrace) {
+    // No context answers and the registry has no key "Common": the scaling object of the
+    // window cannot read "StartupApp" on this screen, wider than 800 pixels.
+    ASSERT_TRUE(testing_support::FixedScreen());
+    const Result r = Run(kOnePoint, {"--context", "none"});
+    ASSERT_EQ(r.status, 3) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("Unable to open key"), std::string::npos)
+        << "standard error: '" << r.err << "'";
+}
+
+// A DISPLAY that names no running X server (a stale one left in the environment): the session
+// must not crash. It may run offscreen or end with a message about the display.
+TEST_F(HostToolTest, ADisplayWithoutAServerIsNoCrash) {
+    const char* display = ":9357";
+    ASSERT_FALSE(QFile::exists("/tmp/.X11-unix/X9357"))
+        << "an X server runs on display " << display << "; the test needs one that does not";
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("QT_QPA_PLATFORM");
+    env.remove("WAYLAND_DISPLAY");
+    env.insert("DISPLAY", display);
+    const Result r = Run(kOnePoint, {}, env);
+    ASSERT_FALSE(crashed) << "jantrel-host crashed; standard error: '" << r.err << "'";
+    if (r.status == 0) {
+        EXPECT_EQ(r.out, "AM X1,Y2,Z3\n");
+    } else {
+        EXPECT_EQ(r.status, 2) << r.err;
+        EXPECT_NE(r.err.find(display), std::string::npos) << r.err;
+    }
 }
