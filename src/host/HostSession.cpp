@@ -79,6 +79,10 @@ int HostSession::Run() {
         m_Trace << "jantrel-host: the agent cannot be started: " << e.Description() << std::endl;
     }
     Trace(std::string("initialize ") + BoolText(initialized));
+    if (!initialized && !m_Options.trace && !m_sLastMonitor.empty()) {
+        // The trace is off: say why, as the agent reported it.
+        m_Trace << "jantrel-host: the agent cannot be started: " << m_sLastMonitor << std::endl;
+    }
     if (!initialized) {
         TerminateAgent();
         return status::InitializeFailed;
@@ -205,6 +209,7 @@ void HostSession::OnAgentComplete(bool value) {
 void HostSession::OnMonitorEvent(int16_t type, const std::string& number, const std::string& label,
                                  const std::string& description) {
     Trace("monitor " + std::to_string(type) + " " + number + "|" + label + "|" + description);
+    m_sLastMonitor = description;
 }
 
 void HostSession::SetStart(const Point3& p) {

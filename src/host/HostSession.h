@@ -92,6 +92,7 @@ class HostSession : public ContextEvents, public OperatorActions {
     std::vector<std::string> m_Program;
     std::string m_sMisfit;
     std::vector<std::string> m_ScreenshotProblems;
+    std::string m_sLastMonitor;  // the description of the agent's last monitor event
     bool m_bFirstPointPictured = false;
     int32_t m_lLastId = 0;
     int m_iStatus = status::CompletedFalse;

@@ -18,7 +18,8 @@ constexpr double kSmallestButtonPoints = 6;
 CommandButton::CommandButton(Form& parent, std::string name, int16_t index)
     : Control(parent, ControlKind::CommandButton, std::move(name), index) {
     auto* button = new QPushButton(parent.Internals().widget.data());
-    button->setAutoDefault(true);
+    // The form decides what Enter presses (the focused button, else its default one).
+    button->setAutoDefault(false);
     QObject::connect(button, &QPushButton::clicked, [this] { RaiseClick(); });
     Internals().widget = button;
     Apply();

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <optional>
+#include <string>
 
 #include "platform/EventsForTesting.h"
 
@@ -18,10 +19,14 @@ struct EventLoopApp::Impl {
 
 EventLoopApp::EventLoopApp(int& argc, char** argv, bool withWindows) : m_Impl(new Impl) {
     if (withWindows) {
-        // Without a display the windows are drawn offscreen, where nobody sees them.
-        if (std::getenv("QT_QPA_PLATFORM") == nullptr && std::getenv("DISPLAY") == nullptr &&
-            std::getenv("WAYLAND_DISPLAY") == nullptr) {
-            setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        // The window system of the display named in the environment, else (no display, or
+        // one that cannot be reached) offscreen, where nobody sees the windows.
+        if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
+            std::string systems;
+            if (std::getenv("WAYLAND_DISPLAY") != nullptr) systems += "wayland;";
+            if (std::getenv("DISPLAY") != nullptr) systems += "xcb;";
+            systems += "offscreen";
+            setenv("QT_QPA_PLATFORM", systems.c_str(), 1);
         }
         m_Impl->app = std::make_unique<QApplication>(argc, argv);
     } else {

@@ -4,7 +4,9 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QPixmap>
+#include <QPushButton>
 #include <QStringList>
 #include <algorithm>
 
@@ -81,6 +83,33 @@ void FormWidget::closeEvent(QCloseEvent* e) {
             handler();
         }
     });
+}
+
+void FormWidget::keyPressEvent(QKeyEvent* e) {
+    // Enter presses the focused button, else the form's default button, else nothing (a form
+    // without a default button leaves Enter alone). Esc goes to reject().
+    if (owner != nullptr && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
+        if (auto* focused = qobject_cast<QPushButton*>(focusWidget());
+            focused != nullptr && focused->isVisible() && focused->isEnabled()) {
+            focused->click();
+            return;
+        }
+        for (Control* c : owner->Controls()) {
+            if (c->Kind() != ControlKind::CommandButton) continue;
+            auto* button = static_cast<CommandButton*>(c);
+            if (button->Default() && button->Visible() && button->Enabled()) {
+                button->RaiseClick();
+                return;
+            }
+        }
+        return;
+    }
+    if (owner != nullptr && e->key() == Qt::Key_F1 && owner->onHelpKey) {
+        const auto handler = owner->onHelpKey;
+        handler();
+        return;
+    }
+    QDialog::keyPressEvent(e);
 }
 
 void FormWidget::reject() {

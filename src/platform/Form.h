@@ -106,6 +106,8 @@ class Form {
     std::function<void()> onClosed;
     // The window became the active one.
     std::function<void()> onActivate;
+    // The operator pressed F1 in the window.
+    std::function<void()> onHelpKey;
 
     // Called the first time each form is shown, once it is visible and active (for pictures
     // of the windows, or a stand-in operator; nullptr: none). The observer may unload the form.

@@ -1,17 +1,39 @@
 #include "platform/Label.h"
 
-#include <QLabel>
+#include <QPainter>
 
+#include "platform/TextLayout.h"
 #include "platform/ToolkitInternal.h"
 
 namespace platform {
 
+namespace {
+
+// A label's window: its text in lines that fit its width, measured and broken as the toolkit
+// measures text, so that a text sized with MeasureText shows whole.
+class LabelWidget : public QWidget {
+  public:
+    explicit LabelWidget(QWidget* parent) : QWidget(parent) {
+        setAutoFillBackground(true);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    QString text;
+    Qt::Alignment alignment = Qt::AlignLeft;
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
+                                 QPalette::WindowText));
+        DrawLaidOutText(p, font(), rect(), text, alignment, true);
+    }
+};
+
+}  // namespace
+
 Label::Label(Form& parent, std::string name, int16_t index)
     : Control(parent, ControlKind::Label, std::move(name), index) {
-    auto* label = new QLabel(parent.Internals().widget.data());
-    label->setAutoFillBackground(true);
-    label->setTextFormat(Qt::PlainText);
-    Internals().widget = label;
+    Internals().widget = new LabelWidget(parent.Internals().widget.data());
     Apply();
 }
 
@@ -32,14 +54,13 @@ void Label::SetWordWrap(bool wrap) {
 
 void Label::Apply() {
     Control::Apply();
-    auto* label = qobject_cast<QLabel*>(Internals().widget.data());
+    auto* label = static_cast<LabelWidget*>(Internals().widget.data());
     if (label == nullptr) return;
-    label->setText(QString::fromStdString(m_sCaption));
-    Qt::Alignment horizontal = Qt::AlignLeft;
-    if (m_Alignment == Alignment::Right) horizontal = Qt::AlignRight;
-    if (m_Alignment == Alignment::Center) horizontal = Qt::AlignHCenter;
-    label->setAlignment(horizontal | Qt::AlignTop);
-    label->setWordWrap(m_bWordWrap);
+    label->text = QString::fromStdString(m_sCaption);
+    label->alignment = m_Alignment == Alignment::Right    ? Qt::AlignRight
+                       : m_Alignment == Alignment::Center ? Qt::AlignHCenter
+                                                          : Qt::AlignLeft;
+    label->update();
 }
 
 }  // namespace platform

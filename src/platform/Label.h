@@ -14,6 +14,8 @@ class Label : public Control {
     void SetCaption(std::string caption);
     Alignment TextAlignment() const { return m_Alignment; }
     void SetAlignment(Alignment a);
+    // The text always breaks into lines that fit the label's width; word wrap is kept for
+    // forms that grow a label to its text, which this toolkit does not do.
     bool WordWrap() const { return m_bWordWrap; }
     void SetWordWrap(bool wrap);
 

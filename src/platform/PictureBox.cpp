@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/Screen.h"
+#include "platform/TextLayout.h"
 #include "platform/ToolkitInternal.h"
 
 namespace platform {
@@ -41,6 +42,8 @@ class PictureWidget : public QWidget {
   public:
     PictureWidget(PictureBox& owner, QWidget* parent) : QWidget(parent), m_Owner(&owner) {
         setMouseTracking(true);
+        // A picture box takes the focus by a click or Tab, as the other controls do.
+        setFocusPolicy(Qt::StrongFocus);
     }
     PictureBox* m_Owner;
     bool m_bLeftDown = false;
@@ -179,11 +182,9 @@ PixelRect PictureBox::MeasureText(const std::string& text, int32_t widthPx, bool
 
 void PictureBox::DrawText(const std::string& text, const PixelRect& rect, bool wordBreak) {
     WithPainter(*this, [&](QPainter& p) {
-        p.setFont(ToQFont(Font()));
         p.setPen(ToQColor(ForeColor()));
-        const int flags = Qt::AlignLeft | Qt::AlignTop | (wordBreak ? Qt::TextWordWrap : 0);
-        p.drawText(QRect(rect.left, rect.top, rect.Width(), rect.Height()), flags,
-                   QString::fromStdString(text));
+        DrawLaidOutText(p, ToQFont(Font()), QRect(rect.left, rect.top, rect.Width(), rect.Height()),
+                        QString::fromStdString(text), Qt::AlignLeft, wordBreak);
     });
 }
 

@@ -1,9 +1,8 @@
 #include "platform/TextMetrics.h"
 
-#include <QFontMetrics>
 #include <QGuiApplication>
-#include <algorithm>
 
+#include "platform/TextLayout.h"
 #include "platform/ToolkitInternal.h"
 
 namespace platform {
@@ -12,16 +11,10 @@ PixelRect MeasureText(const ControlFont& font, const std::string& text, int32_t 
                       bool wordBreak) {
     PixelRect r;
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) return r;
-    const QFontMetrics metrics(ToQFont(font));
-    const QString s = QString::fromStdString(text);
-    if (s.isEmpty()) {
-        r.bottom = metrics.height();
-        return r;
-    }
-    const int flags = Qt::AlignLeft | Qt::AlignTop | (wordBreak ? Qt::TextWordWrap : 0);
-    const QRect box = metrics.boundingRect(QRect(0, 0, std::max(widthPx, 1), 0), flags, s);
-    r.right = box.width();
-    r.bottom = box.height();
+    const QSize size =
+        LaidOutTextSize(ToQFont(font), QString::fromStdString(text), widthPx, wordBreak);
+    r.right = size.width();
+    r.bottom = size.height();
     return r;
 }
 

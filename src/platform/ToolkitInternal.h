@@ -53,6 +53,7 @@ class FormWidget : public QDialog {
 
   protected:
     void closeEvent(QCloseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
     void reject() override;
     void accept() override {}
     bool event(QEvent* e) override;

@@ -116,6 +116,8 @@ void FormMain::ConnectHandlers() {
                                                                             : UnloadMode::Code);
     };
     m_Form->onClosed = run([](FormMain& f) { f.Unload(); });
+    // F1 asks for the mode's help topic, as the Help button does.
+    m_Form->onHelpKey = run([](FormMain& f) { f.cmdHelp_Click(); });
 
     for (int index = 0; index < 2; ++index) {
         platform::PictureBox& box = *m_picButton[static_cast<std::size_t>(index)];

@@ -296,10 +296,11 @@ TEST_F(ToolkitTest, MeasuringWithWordBreaksWrapsAtTheWidth) {
     EXPECT_GT(oneLine.right, 60);
     EXPECT_LE(narrow.right, 60);
     EXPECT_GE(narrow.bottom, 3 * oneLine.bottom);
-    // A word longer than the width stays whole.
-    PixelRect word{0, 0, 5, 0};
-    DrawTextA(form.hDC(), "unbreakable", word, DT_CALCRECT | DT_WORDBREAK);
-    EXPECT_GT(word.right, 5);
+    // A word longer than a whole line breaks inside, so that none of it is cut off.
+    PixelRect word{0, 0, 60, 0};
+    DrawTextA(form.hDC(), "unbreakableunbreakableunbreakable", word, DT_CALCRECT | DT_WORDBREAK);
+    EXPECT_LE(word.right, 60);
+    EXPECT_GE(word.bottom, 3 * oneLine.bottom);
     EXPECT_EQ(form.TextWidth(text), oneLine.right * 15);
 }
 

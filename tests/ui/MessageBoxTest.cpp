@@ -328,11 +328,15 @@ TEST_F(MessageBoxTest, AShortTextGetsTheLeastWidthWithRoomForTheIcon) {
 }
 
 TEST_F(MessageBoxTest, ALongTextWrapsWithinTheScreen) {
-    std::string text;
-    for (int i = 0; i < 300; ++i) text += "measure ";
+    std::string words;
+    for (int i = 0; i < 300; ++i) words += "measure ";
+    // A word longer than a whole line (a long path, say) breaks inside, so none of it is lost.
+    const std::string path = "/" + std::string(3000, 'a') + "/part.ini";
     const double limit = platform::ScreenWidthTwips() - 3000;
-    for (const int16_t options : {0, 0x40}) {
-        SCOPED_TRACE(testing::Message() << "options " << options);
+    for (const auto& [text, options] :
+         {std::pair{words, 0}, std::pair{words, 0x40}, std::pair{path, 0}, std::pair{path, 0x40}}) {
+        SCOPED_TRACE(testing::Message()
+                     << "options " << options << ", text of " << text.size() << " bytes");
         WhenShown([&](ui::frmMessageBox& box) {
             const platform::Form& form = *box.Window();
             const platform::Label& label = Message(box);
@@ -346,9 +350,12 @@ TEST_F(MessageBoxTest, ALongTextWrapsWithinTheScreen) {
             ASSERT_GT(line, 0);
             const double frame = form.Height() - form.ScaleHeight() + label.Top();
             EXPECT_GT(label.Height() - frame, 2 * line);
+            // Every line fits the label: nothing runs past its right edge.
+            const auto labelPx = static_cast<int32_t>(label.Width() / platform::TwipsPerPixelX());
+            EXPECT_LE(platform::MeasureText(label.Font(), text, labelPx, true).Width(), labelPx);
             PressEnter(box);
         });
-        EXPECT_EQ(ShowMessageBox(text, options, "Long"), modMessageBox::kOK);
+        EXPECT_EQ(ShowMessageBox(text, static_cast<int16_t>(options), "Long"), modMessageBox::kOK);
     }
 }
 

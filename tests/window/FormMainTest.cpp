@@ -287,9 +287,12 @@ TEST_F(FormMainTest, HelpOpensTheHelpFileAtTheModesTopic) {
     auto window = MakeWindow(false);
     ASSERT_TRUE(window->HelpAvailable());
     platform::MouseClick(*window->HelpButton());
-    const auto calls = viewer.WaitForCalls(1);
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls.begin()->second, (std::vector<std::string>{"context", file, "30022"}));
+    // F1 in the window asks for the same topic.
+    platform::PressKey(*window->Window(), platform::Key::F1);
+    const auto calls = viewer.WaitForCalls(2);
+    ASSERT_EQ(calls.size(), 2u);
+    for (const auto& call : calls)
+        EXPECT_EQ(call.second, (std::vector<std::string>{"context", file, "30022"}));
 }
 
 TEST_F(FormMainTest, WithoutAHelpFileHelpStaysEnabledAndDoesNothing) {
