@@ -74,8 +74,7 @@ void BM_CommandRoundTrip(benchmark::State& state) {
 BENCHMARK(BM_CommandRoundTrip);
 
 // The host completes the command after 2 s; the counter is the CPU the process used meanwhile.
-void BM_CpuDuringTwoSecondWait(benchmark::State& state) {
-    Setup setup;
+void MeasureTwoSecondWaits(benchmark::State& state, Setup& setup) {
     setup.host.delayMs = 2000;
     const automation::Variant command("G$ @DPR@,@wait@");
     double cpu = 0;
@@ -86,6 +85,11 @@ void BM_CpuDuringTwoSecondWait(benchmark::State& state) {
     }
     state.counters["cpu_ms_per_wait"] =
         benchmark::Counter(cpu * 1000.0 / static_cast<double>(state.iterations()));
+}
+
+void BM_CpuDuringTwoSecondWait(benchmark::State& state) {
+    Setup setup;
+    MeasureTwoSecondWaits(state, setup);
 }
 BENCHMARK(BM_CpuDuringTwoSecondWait)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -100,21 +104,12 @@ class IdleAgent : public automation::Dispatch {
 // The same wait with the operator window shown (painted, taking events).
 void BM_CpuDuringTwoSecondWaitWindowShown(benchmark::State& state) {
     Setup setup;
-    setup.host.delayMs = 2000;
     auto window = window::FormMain::Create();
     window->Initialize(std::make_shared<IdleAgent>(), true, 1033);
     window->Show();
     platform::DoEvents();
-    const automation::Variant command("G$ @DPR@,@wait@");
-    double cpu = 0;
-    for (auto _ : state) {
-        const double before = ProcessCpuSeconds();
-        benchmark::DoNotOptimize(setup.host.agent->InternalSendCommand(command));
-        cpu += ProcessCpuSeconds() - before;
-    }
+    MeasureTwoSecondWaits(state, setup);
     window->Terminate();
-    state.counters["cpu_ms_per_wait"] =
-        benchmark::Counter(cpu * 1000.0 / static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_CpuDuringTwoSecondWaitWindowShown)
     ->Iterations(2)
