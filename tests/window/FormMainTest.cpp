@@ -276,6 +276,28 @@ TEST_F(FormMainTest, EnterOrSpaceOnTheWindowJustShownDoesNotCancel) {
     }
 }
 
+// After the first point the picture buttons are disabled while one of them has the focus. The
+// operator goes on answering the machine's prompt with Enter: the focus must not have moved to
+// Cancel on its own, so that Enter or Space ends the recording.
+TEST_F(FormMainTest, EnterOrSpaceAfterThePictureButtonsAreDisabledDoesNotCancel) {
+    for (const int focused : {0, 1}) {
+        for (const platform::Key key : {platform::Key::Enter, platform::Key::Space}) {
+            SCOPED_TRACE(testing::Message() << (key == platform::Key::Enter ? "Enter" : "Space")
+                                            << ", focus on picButton(" << focused << ")");
+            agent = std::make_shared<AgentProbe>();
+            auto window = ShownWindow();
+            ASSERT_TRUE(window->Visible());
+            window->PictureButton(focused)->SetFocus();
+            window->DisableButtons();
+            platform::PressKey(*window->Window(), key);
+            platform::DoEvents();
+            EXPECT_FALSE(agent->cancel) << "the key pressed the window's Cancel button";
+            window->Terminate();
+            platform::DoEvents();
+        }
+    }
+}
+
 TEST_F(FormMainTest, HelpOpensTheHelpFileAtTheModesTopic) {
     testing_support::TempFolder install;
     testing_support::HelpViewerStub viewer;
