@@ -117,16 +117,21 @@ TEST_F(HostToolTest, ADisplayWithoutAServerIsNoCrash) {
     const char* display = ":9357";
     ASSERT_FALSE(QFile::exists("/tmp/.X11-unix/X9357"))
         << "an X server runs on display " << display << "; the test needs one that does not";
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove("QT_QPA_PLATFORM");
-    env.remove("WAYLAND_DISPLAY");
-    env.insert("DISPLAY", display);
-    const Result r = Run(kOnePoint, {}, env);
-    ASSERT_FALSE(crashed) << "jantrel-host crashed; standard error: '" << r.err << "'";
-    if (r.status == 0) {
-        EXPECT_EQ(r.out, "AM X1,Y2,Z3\n");
-    } else {
-        EXPECT_EQ(r.status, 2) << r.err;
-        EXPECT_NE(r.err.find(display), std::string::npos) << r.err;
+    // QT_QPA_PLATFORM unset, or set to nothing, which chooses no window system either.
+    for (const bool emptyPlatform : {false, true}) {
+        SCOPED_TRACE(emptyPlatform ? "QT_QPA_PLATFORM empty" : "QT_QPA_PLATFORM unset");
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("QT_QPA_PLATFORM");
+        if (emptyPlatform) env.insert("QT_QPA_PLATFORM", "");
+        env.remove("WAYLAND_DISPLAY");
+        env.insert("DISPLAY", display);
+        const Result r = Run(kOnePoint, {}, env);
+        ASSERT_FALSE(crashed) << "jantrel-host crashed; standard error: '" << r.err << "'";
+        if (r.status == 0) {
+            EXPECT_EQ(r.out, "AM X1,Y2,Z3\n");
+        } else {
+            EXPECT_EQ(r.status, 2) << r.err;
+            EXPECT_NE(r.err.find(display), std::string::npos) << r.err;
+        }
     }
 }
