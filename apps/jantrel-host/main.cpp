@@ -1,6 +1,7 @@
 // jantrel-host: runs a teach session of the record-move agent against a simulated machine
 // and prints the part program that the agent builds.
 #include <charconv>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -90,7 +91,16 @@ int main(int argc, char** argv) {
     }
 
     // The agent shows its window: on the display when there is one, else offscreen.
+    const char* chosenSystem = std::getenv("QT_QPA_PLATFORM");
+    const bool systemChosen = chosenSystem != nullptr && *chosenSystem != '\0';
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || *display == '\0') display = std::getenv("WAYLAND_DISPLAY");
     platform::EventLoopApp app(argc, argv, true);
+    if (!systemChosen && display != nullptr && *display != '\0' && !platform::WindowsOnDisplay()) {
+        std::cerr
+            << "jantrel-host: the display '" << display
+            << "' cannot be reached; the windows are drawn offscreen, where nobody sees them\n";
+    }
     if (!a.options.screenshotFolder.empty()) {
         const auto attributes = platform::GetFileAttributes(a.options.screenshotFolder);
         if (!attributes || (*attributes & platform::FILE_ATTRIBUTE_DIRECTORY) == 0)

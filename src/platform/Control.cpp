@@ -57,6 +57,13 @@ void Control::SetVisible(bool visible) {
 
 void Control::SetEnabled(bool enabled) {
     m_bEnabled = enabled;
+    // A control that is disabled while it has the focus takes the focus with it, as on
+    // Windows; Qt would hand it to the next control (a Cancel button, say), which Enter or
+    // Space would then press.
+    if (QWidget* w = m_Impl->widget.data();
+        !enabled && w != nullptr && w->window()->focusWidget() == w) {
+        w->window()->setFocus(Qt::OtherFocusReason);
+    }
     Apply();
 }
 

@@ -21,7 +21,8 @@ EventLoopApp::EventLoopApp(int& argc, char** argv, bool withWindows) : m_Impl(ne
     if (withWindows) {
         // The window system of the display named in the environment, else (no display, or
         // one that cannot be reached) offscreen, where nobody sees the windows.
-        if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
+        const char* chosen = std::getenv("QT_QPA_PLATFORM");
+        if (chosen == nullptr || *chosen == '\0') {
             std::string systems;
             if (std::getenv("WAYLAND_DISPLAY") != nullptr) systems += "wayland;";
             if (std::getenv("DISPLAY") != nullptr) systems += "xcb;";

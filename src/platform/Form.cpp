@@ -336,18 +336,12 @@ CommandButton& Form::LoadButton(const CommandButton& templ, int16_t index) {
 }
 
 double Form::TextWidth(const std::string& text) const {
-    // As the text drawing measures it, one line per line end.
-    int widest = 0;
-    for (const QString& line : QString::fromStdString(text).split(QLatin1Char('\n')))
-        widest = std::max(widest, MeasureText(m_Font, line.toStdString(), 1 << 20, false).right);
-    return widest * TwipsPerPixelX();
+    // As the text drawing measures it: the widest line.
+    return MeasureText(m_Font, text, 1 << 20, false).right * TwipsPerPixelX();
 }
 
 double Form::TextHeight(const std::string& text) const {
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) return 0;
-    const QFontMetrics metrics(ToQFont(m_Font));
-    const auto lines = QString::fromStdString(text).count(QLatin1Char('\n')) + 1;
-    return static_cast<double>(lines) * metrics.height() * TwipsPerPixelY();
+    return MeasureText(m_Font, text, 1 << 20, false).bottom * TwipsPerPixelY();
 }
 
 bool Form::Visible() const {

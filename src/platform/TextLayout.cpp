@@ -1,5 +1,6 @@
 #include "platform/TextLayout.h"
 
+#include <QRegularExpression>
 #include <QTextLayout>
 #include <QTextOption>
 #include <algorithm>
@@ -17,9 +18,9 @@ QSize ForEachLine(const QFont& font, const QString& text, int width, bool wordBr
     option.setWrapMode(wordBreak ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
     qreal top = 0;
     qreal widest = 0;
-    for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
-        QString line = paragraph;
-        if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+    // CR LF, a lone LF and a lone CR each end a line.
+    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
+    for (const QString& line : text.split(lineEnd)) {
         QTextLayout layout(line, font);
         layout.setTextOption(option);
         layout.beginLayout();

@@ -302,6 +302,16 @@ TEST_F(ToolkitTest, MeasuringWithWordBreaksWrapsAtTheWidth) {
     EXPECT_LE(word.right, 60);
     EXPECT_GE(word.bottom, 3 * oneLine.bottom);
     EXPECT_EQ(form.TextWidth(text), oneLine.right * 15);
+    // CR LF, LF and a lone CR each end a line.
+    for (const char* twoLines : {"one\r\ntwo", "one\ntwo", "one\rtwo"}) {
+        PixelRect r{0, 0, 2000, 0};
+        DrawTextA(form.hDC(), twoLines, r, DT_CALCRECT | DT_WORDBREAK);
+        PixelRect one{0, 0, 2000, 0};
+        DrawTextA(form.hDC(), "one", one, DT_CALCRECT | DT_WORDBREAK);
+        EXPECT_EQ(r.bottom, 2 * one.bottom) << twoLines;
+        EXPECT_EQ(form.TextWidth(twoLines), r.right * 15.0) << twoLines;
+        EXPECT_EQ(form.TextHeight(twoLines), 2 * form.TextHeight("one")) << twoLines;
+    }
 }
 
 TEST_F(ToolkitTest, SelectionOfATextBoxIsInCharacters) {
