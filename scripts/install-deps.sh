@@ -7,7 +7,10 @@ packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
   dbus-daemon dbus-x11 fonts-dejavu-core
+  # A real X server for the window test, and X input events as a person gives them.
   xvfb xauth xdotool
+  # Glyphs for the Japanese texts (DejaVu has none).
+  fonts-ipafont-gothic
   libgtest-dev libgmock-dev libbenchmark-dev
   llvm lld
   clang libclang-rt-14-dev

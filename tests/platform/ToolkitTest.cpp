@@ -314,6 +314,26 @@ TEST_F(ToolkitTest, MeasuringWithWordBreaksWrapsAtTheWidth) {
     }
 }
 
+// Texts in Japanese show their glyphs, not the same empty box for every character: two
+// different characters must draw differently.
+TEST_F(ToolkitTest, JapaneseTextsShowTheirGlyphs) {
+    Form form("frmGlyphs", 3000, 3000);
+    PictureBox& box = form.AddPictureBox("pic");
+    box.Move(0, 0, 1500, 750);
+    box.SetBackColor(RGBColor(255, 255, 255));
+    box.SetForeColor(RGBColor(0, 0, 0));
+    box.SetFontName(DefaultGuiFont().name);
+    box.SetFontSize(12);
+    std::string shown = "日";
+    box.onPaint = [&] { box.DrawText(shown, PixelRect{0, 0, 100, 50}, false); };
+    form.Show();
+    const QImage sun = WidgetOf(box)->grab().toImage();
+    shown = "本";
+    const QImage book = WidgetOf(box)->grab().toImage();
+    EXPECT_NE(sun, book) << "both characters draw alike: no installed font has Japanese glyphs "
+                            "(scripts/install-deps.sh installs fonts-ipafont-gothic)";
+}
+
 TEST_F(ToolkitTest, SelectionOfATextBoxIsInCharacters) {
     Form form("frmText", 3000, 2000);
     TextBox& box = form.AddTextBox("txt");
