@@ -4,6 +4,8 @@
 #include <QPainterPath>
 #include <QPolygon>
 #include <initializer_list>
+#include <map>
+#include <tuple>
 
 namespace platform {
 
@@ -175,6 +177,21 @@ QImage DrawBuiltInImage(BuiltInImage image) {
             break;
     }
     return picture;
+}
+
+const QImage& TransparentBuiltInImage(BuiltInImage image, QSize size, QRgb mask) {
+    static std::map<std::tuple<int, int, int, QRgb>, QImage> pictures;
+    const auto key =
+        std::make_tuple(static_cast<int>(image), size.width(), size.height(), mask & 0x00FFFFFF);
+    auto it = pictures.find(key);
+    if (it != pictures.end()) return it->second;
+    QImage picture = DrawBuiltInImage(image).scaled(size).convertToFormat(QImage::Format_ARGB32);
+    for (int row = 0; row < picture.height(); ++row) {
+        auto* line = reinterpret_cast<QRgb*>(picture.scanLine(row));
+        for (int col = 0; col < picture.width(); ++col)
+            if ((line[col] & 0x00FFFFFF) == (mask & 0x00FFFFFF)) line[col] = 0;
+    }
+    return pictures.emplace(key, std::move(picture)).first->second;
 }
 
 }  // namespace platform

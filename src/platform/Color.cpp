@@ -45,11 +45,4 @@ QColor ToQColor(Color c) {
                   static_cast<int>((c >> 16) & 0xFF));
 }
 
-Color ResolveColor(Color c) {
-    if (!IsSystemColor(c)) return c;
-    const QColor q = ToQColor(c);
-    return RGBColor(static_cast<uint8_t>(q.red()), static_cast<uint8_t>(q.green()),
-                    static_cast<uint8_t>(q.blue()));
-}
-
 }  // namespace platform

@@ -29,7 +29,4 @@ inline constexpr Color DarkShadow3D = 0x80000015;
 inline constexpr Color Light3D = 0x80000016;
 }  // namespace SystemColor
 
-// Resolves a system colour through the desktop's palette; a fixed colour comes back unchanged.
-Color ResolveColor(Color c);
-
 }  // namespace platform

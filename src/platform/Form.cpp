@@ -200,10 +200,9 @@ void Form::SetCaption(std::string caption) {
 
 void Form::SetIcon(BuiltInImage icon) {
     if (!m_Impl->widget) return;
-    QImage picture = DrawBuiltInImage(icon).convertToFormat(QImage::Format_ARGB32);
-    picture.setAlphaChannel(picture.createMaskFromColor(QColor(128, 0, 128).rgb(), Qt::MaskOutColor)
-                                .convertToFormat(QImage::Format_Grayscale8));
-    m_Impl->widget->setWindowIcon(QIcon(QPixmap::fromImage(picture)));
+    const QImage picture = DrawBuiltInImage(icon);
+    m_Impl->widget->setWindowIcon(QIcon(QPixmap::fromImage(
+        TransparentBuiltInImage(icon, picture.size(), QColor(128, 0, 128).rgb()))));
 }
 
 void Form::SetBackColor(Color c) {

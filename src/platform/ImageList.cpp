@@ -34,16 +34,9 @@ bool ImageList::Draw(const std::string& key, int32_t hdc, double x, double y) co
     DeviceContext* dc = DeviceContextOf(hdc);
     if (entry == nullptr || dc == nullptr || dc->box == nullptr) return false;
 
-    QImage picture = DrawBuiltInImage(entry->image)
-                         .scaled(m_lImageWidth, m_lImageHeight)
-                         .convertToFormat(QImage::Format_ARGB32);
     // Pixels of the mask colour let the background through.
-    const QRgb mask = ToQColor(m_MaskColor).rgb();
-    for (int row = 0; row < picture.height(); ++row) {
-        auto* line = reinterpret_cast<QRgb*>(picture.scanLine(row));
-        for (int col = 0; col < picture.width(); ++col)
-            if ((line[col] & 0x00FFFFFF) == (mask & 0x00FFFFFF)) line[col] = 0;
-    }
+    const QImage& picture = TransparentBuiltInImage(
+        entry->image, QSize(m_lImageWidth, m_lImageHeight), ToQColor(m_MaskColor).rgb());
 
     PictureBox& box = *dc->box;
     Control::Impl& impl = box.Internals();

@@ -40,7 +40,6 @@ class FormWidget;
 struct Form::Impl {
     QPointer<FormWidget> widget;
     bool active = false;
-    bool shownOnce = false;
     bool firstShownReported = false;
 };
 
