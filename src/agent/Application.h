@@ -13,6 +13,10 @@ class Application : public automation::Dispatch {
 
     automation::Variant invoke(std::string_view member, automation::Kind kind,
                                automation::Args& args) override;
+    std::vector<std::string> MemberNames() const override;
+
+  private:
+    static const automation::MemberTable<Application>& Members();
 };
 
 }  // namespace agent

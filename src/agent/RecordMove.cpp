@@ -195,7 +195,7 @@ void RecordMove::ReleaseObjects() {
     m_Context.reset();
 }
 
-Variant RecordMove::invoke(std::string_view member, automation::Kind kind, Args& args) {
+const automation::MemberTable<RecordMove>& RecordMove::Members() {
     using automation::CBool;
     using automation::CheckArgCount;
     using automation::CLng;
@@ -254,7 +254,15 @@ Variant RecordMove::invoke(std::string_view member, automation::Kind kind, Args&
               s.SetCancel(CBool(RequiredArg(a, 0)));
           }}},
     };
-    return members.Dispatch(*this, member, kind, args);
+    return members;
+}
+
+Variant RecordMove::invoke(std::string_view member, automation::Kind kind, Args& args) {
+    return Members().Dispatch(*this, member, kind, args);
+}
+
+std::vector<std::string> RecordMove::MemberNames() const {
+    return Members().Names();
 }
 
 }  // namespace agent

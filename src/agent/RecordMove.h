@@ -43,6 +43,7 @@ class RecordMove : public automation::Dispatch, public std::enable_shared_from_t
 
     automation::Variant invoke(std::string_view member, automation::Kind kind,
                                automation::Args& args) override;
+    std::vector<std::string> MemberNames() const override;
 
     // State that the host's calls and the window share with a waiting call.
     bool IsBusy() const { return m_bBusy; }
@@ -52,6 +53,7 @@ class RecordMove : public automation::Dispatch, public std::enable_shared_from_t
     std::shared_ptr<window::FormMain> Window() const { return m_Window; }
 
   private:
+    static const automation::MemberTable<RecordMove>& Members();
     RecordMove() = default;
 
     void PostAccumulator(const automation::Variant& v);

@@ -24,6 +24,8 @@ std::string StandardDescription(int32_t number) {
             return "File not found";
         case err::PathFileAccessError:
             return "Path/File access error";
+        case err::PermissionDenied:
+            return "Permission denied";
         case err::PathNotFound:
             return "Path not found";
         case err::ObjectNotSet:
@@ -38,6 +40,10 @@ std::string StandardDescription(int32_t number) {
             return "Argument not optional";
         case err::WrongArgumentCount:
             return "Wrong number of arguments or invalid property assignment";
+        case err::ServerUnavailable:
+            return "The remote server machine does not exist or is unavailable";
+        case err::ObjectDisconnected:
+            return "Automation error: the object invoked has disconnected from its clients";
         default:
             return "Application-defined or object-defined error";
     }

@@ -15,6 +15,7 @@ inline constexpr int32_t DivisionByZero = 11;
 inline constexpr int32_t TypeMismatch = 13;
 inline constexpr int32_t FileNotFound = 53;
 inline constexpr int32_t PathFileAccessError = 75;
+inline constexpr int32_t PermissionDenied = 70;
 inline constexpr int32_t PathNotFound = 76;
 inline constexpr int32_t ObjectNotSet = 91;
 inline constexpr int32_t InvalidUseOfNull = 94;
@@ -22,6 +23,10 @@ inline constexpr int32_t CannotCreateObject = 429;
 inline constexpr int32_t MemberNotSupported = 438;
 inline constexpr int32_t ArgumentNotOptional = 449;
 inline constexpr int32_t WrongArgumentCount = 450;
+// The process that serves an object has ended, or does not answer.
+inline constexpr int32_t ServerUnavailable = 462;
+// The object invoked is no longer there (its server dropped it).
+inline constexpr int32_t ObjectDisconnected = -2147417848;
 // First error number free for an object's own errors (vbObjectError + 513).
 inline constexpr int32_t ObjectErrorBase = -2147221504 + 513;
 }  // namespace err

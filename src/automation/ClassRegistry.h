@@ -25,7 +25,28 @@ class ClassRegistry {
     std::map<std::string, ClassFactory> m_Factories;
 };
 
-// Creates an object from its ProgID through the process's class registry.
+// Makes an object of a class registered with a local server (an executable that the platform
+// starts): gets the ProgID and the server's registered command line.
+using LocalServerActivator =
+    std::function<ObjectRef(const std::string& progID, const std::string& server)>;
+void SetLocalServerActivator(LocalServerActivator activator);
+
+// Where CreateObject finds a class.
+enum class ActivationPolicy {
+    // A ProgID registered under HKEY_CLASSES_ROOT with a local server is made by the
+    // activator (error 429 that says so when none is installed); any other from the class
+    // registry of this process.
+    FollowRegistration,
+    // Only from the class registry of this process: the classes linked into it.
+    LinkedOnly,
+};
+void SetActivationPolicy(ActivationPolicy policy);
+
+// The local server registered for a ProgID: the default value of
+// HKEY_CLASSES_ROOT\CLSID\<the ProgID's Clsid>\LocalServer32; "" when there is none.
+std::string RegisteredLocalServer(const std::string& progID);
+
+// Creates an object from its ProgID as the activation policy says.
 ObjectRef CreateObject(const std::string& progID);
 
 }  // namespace automation

@@ -25,6 +25,9 @@ class Dispatch {
     virtual ~Dispatch() = default;
     // Invokes a member by name, compared case-insensitively; error 438 for an unknown member.
     virtual Variant invoke(std::string_view member, Kind kind, Args& args) = 0;
+    // The names of the members, as declared, for a caller that lists them (a bus's
+    // introspection); empty when the object does not tell.
+    virtual std::vector<std::string> MemberNames() const { return {}; }
 };
 
 // Member names compare case-insensitively (ASCII).
@@ -59,13 +62,20 @@ class MemberTable {
     };
 
     MemberTable(std::initializer_list<std::pair<std::string_view, Member>> members) {
-        for (const auto& [name, member] : members) m_Members.emplace(FoldName(name), member);
+        for (const auto& [name, member] : members) {
+            m_Members.emplace(FoldName(name), member);
+            m_Names.emplace_back(name);
+        }
     }
+
+    // The member names in declaration order.
+    const std::vector<std::string>& Names() const { return m_Names; }
 
     Variant Dispatch(T& self, std::string_view name, Kind kind, Args& args) const;
 
   private:
     std::unordered_map<std::string, Member> m_Members;
+    std::vector<std::string> m_Names;
 };
 
 [[noreturn]] void RaiseMemberNotSupported();

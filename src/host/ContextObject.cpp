@@ -30,7 +30,7 @@ std::string MachinePropertyValue(const std::string& name) {
 
 }  // namespace
 
-Variant ContextObject::invoke(std::string_view member, automation::Kind kind, Args& args) {
+const automation::MemberTable<ContextObject>& ContextObject::Members() {
     using C = ContextObject;
     static const automation::MemberTable<ContextObject> members = {
         {"CommonDataProcess", automation::NoArgs<C>([](C& c) { return c.m_Settings.process; })},
@@ -105,7 +105,15 @@ Variant ContextObject::invoke(std::string_view member, automation::Kind kind, Ar
           },
           nullptr}},
     };
-    return members.Dispatch(*this, member, kind, args);
+    return members;
+}
+
+Variant ContextObject::invoke(std::string_view member, automation::Kind kind, Args& args) {
+    return Members().Dispatch(*this, member, kind, args);
+}
+
+std::vector<std::string> ContextObject::MemberNames() const {
+    return Members().Names();
 }
 
 }  // namespace host

@@ -37,10 +37,12 @@ class ContextObject : public automation::Dispatch {
 
     automation::Variant invoke(std::string_view member, automation::Kind kind,
                                automation::Args& args) override;
+    std::vector<std::string> MemberNames() const override;
 
     static constexpr const char* kErrorSource = "Kestrovane.Context";
 
   private:
+    static const automation::MemberTable<ContextObject>& Members();
     ContextEvents& m_Events;
     ContextSettings m_Settings;
 };

@@ -30,7 +30,7 @@ automation::ObjectRef ContextServer::GetContext(const std::string& name) const {
     return nullptr;
 }
 
-Variant ContextServer::invoke(std::string_view member, automation::Kind kind, Args& args) {
+const automation::MemberTable<ContextServer>& ContextServer::Members() {
     static const automation::MemberTable<ContextServer> members = {
         {"GetContext",
          {[](ContextServer& s, Args& a) {
@@ -39,7 +39,15 @@ Variant ContextServer::invoke(std::string_view member, automation::Kind kind, Ar
           },
           nullptr}},
     };
-    return members.Dispatch(*this, member, kind, args);
+    return members;
+}
+
+Variant ContextServer::invoke(std::string_view member, automation::Kind kind, Args& args) {
+    return Members().Dispatch(*this, member, kind, args);
+}
+
+std::vector<std::string> ContextServer::MemberNames() const {
+    return Members().Names();
 }
 
 }  // namespace host

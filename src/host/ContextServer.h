@@ -28,8 +28,10 @@ class ContextServer : public automation::Dispatch {
 
     automation::Variant invoke(std::string_view member, automation::Kind kind,
                                automation::Args& args) override;
+    std::vector<std::string> MemberNames() const override;
 
   private:
+    static const automation::MemberTable<ContextServer>& Members();
     std::function<automation::ObjectRef()> m_Context;
     ContextAnswer m_Answer;
 };

@@ -31,7 +31,7 @@ std::shared_ptr<SimulatedMachine> ZedraObject::Machine() const {
     return machine;
 }
 
-Variant ZedraObject::invoke(std::string_view member, automation::Kind kind, Args& args) {
+const automation::MemberTable<ZedraObject>& ZedraObject::Members() {
     using automation::CheckArgCount;
     using automation::RequiredArg;
     static const automation::MemberTable<ZedraObject> members = {
@@ -69,7 +69,15 @@ Variant ZedraObject::invoke(std::string_view member, automation::Kind kind, Args
         {"s11",
          automation::NoArgs<ZedraObject>([](ZedraObject& z) { return z.Machine()->Captured().z; })},
     };
-    return members.Dispatch(*this, member, kind, args);
+    return members;
+}
+
+Variant ZedraObject::invoke(std::string_view member, automation::Kind kind, Args& args) {
+    return Members().Dispatch(*this, member, kind, args);
+}
+
+std::vector<std::string> ZedraObject::MemberNames() const {
+    return Members().Names();
 }
 
 }  // namespace host

@@ -16,8 +16,10 @@ class ZedraObject : public automation::Dispatch {
 
     automation::Variant invoke(std::string_view member, automation::Kind kind,
                                automation::Args& args) override;
+    std::vector<std::string> MemberNames() const override;
 
   private:
+    static const automation::MemberTable<ZedraObject>& Members();
     std::shared_ptr<SimulatedMachine> Machine() const;
 
     std::weak_ptr<SimulatedMachine> m_Machine;

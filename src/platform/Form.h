@@ -112,6 +112,8 @@ class Form {
     // Called the first time each form is shown, once it is visible and active (for pictures
     // of the windows, or a stand-in operator; nullptr: none). The observer may unload the form.
     static void SetFirstShownObserver(std::function<void(Form&)> observer);
+    // The forms of this process that exist now, oldest first.
+    static std::vector<Form*> OpenForms();
 
     struct Impl;
     Impl& Internals() const { return *m_Impl; }

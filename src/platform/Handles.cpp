@@ -1,6 +1,7 @@
 // The handles of the toolkit's windows and device contexts: small numbers that stand for a
 // form, a control or a drawing surface, as window handles do.
 #include <map>
+#include <vector>
 
 #include "platform/ToolkitInternal.h"
 
@@ -51,6 +52,15 @@ QWidget* WindowOfHandle(int32_t hwnd) {
 Form* FormOfHandle(int32_t hwnd) {
     const auto it = Windows().find(hwnd);
     return it == Windows().end() || !it->second.widget ? nullptr : it->second.form;
+}
+
+std::vector<Form*> Form::OpenForms() {
+    std::vector<Form*> forms;
+    for (const auto& [handle, entry] : Windows()) {
+        if (entry.widget && entry.form != nullptr && entry.control == nullptr)
+            forms.push_back(entry.form);
+    }
+    return forms;
 }
 
 Control* ControlOfHandle(int32_t hwnd) {

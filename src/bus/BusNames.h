@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+
+// The names by which automation objects meet on D-Bus. A class's bus name is its ProgID
+// ("Jantrel.RecordMove"); its class object lives at the ProgID with "/" for "." and a leading
+// "/" ("/Jantrel/RecordMove"); the objects it creates live below kObjectsPath, one path each,
+// never reused within a process.
+namespace bus {
+
+// The class object: creates objects, hands out the direct connection and the process's
+// services. Methods:
+//   CreateInstance() -> o                 a new object of the class, for the caller
+//   OpenPeerConnection() -> (s address, s token)
+//                                          a private socket for the caller's calls; the token
+//                                          is good for one Attach, by that caller only
+//   Attach(s token)                        (on the direct connection) who the connection is
+//   ProvideClasses(as progIDs, v factory)  classes that the caller serves to the objects it
+//                                          created: the factory's CreateObject(progID) makes one
+//   GetService(s name) -> o                a service object of the server's process
+inline constexpr const char* kClassInterface = "org.jantrel.ClassObject";
+
+// Every exported automation object. Methods:
+//   Invoke(s member, y kind, av args) -> (v result, av args)   kind: 1 method, 2 get, 4 put
+//   <Member>(av args) -> (v result, av args)                   one per member, as a method call
+//   Release(u count)                                           drops references the caller held
+//   Grant(s peer)                                              lets a peer the caller handed a
+//                                                              reference to call the object
+inline constexpr const char* kObjectInterface = "org.jantrel.Automation";
+inline constexpr const char* kObjectsPath = "/Jantrel/objects";
+
+// An automation error crosses as this D-Bus error; its body is (s description, i number,
+// s source).
+inline constexpr const char* kAutomationErrorName = "org.jantrel.Automation.Error";
+
+// Invoke kinds on the wire (the values of the automation platform's dispatch flags).
+inline constexpr uint8_t kWireMethod = 1;
+inline constexpr uint8_t kWireGet = 2;
+inline constexpr uint8_t kWirePut = 4;
+
+// The service of the server's process through which its creator drives its windows.
+inline constexpr const char* kUiAutomationService = "UiAutomation";
+
+}  // namespace bus
