@@ -31,6 +31,9 @@ struct ClientSettings {
     // Classes of this process's ClassRegistry that the objects this process creates may
     // create in turn (CreateObject of one of these ProgIDs in the server comes back here).
     std::vector<std::string> providedClasses;
+    // Variables that the servers the bus starts from now on get (the bus starts them with its
+    // own environment, not the creator's); an empty value stands for an unset variable.
+    std::map<std::string, std::string> activationEnvironment;
 };
 
 // Makes this process a creator: connects to the bus. Raises error 429 with a description that

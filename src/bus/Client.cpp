@@ -1,22 +1,222 @@
+#include <QDBusConnection>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <map>
+
 #include "automation/AutomationError.h"
 #include "automation/ClassRegistry.h"
+#include "automation/Conversions.h"
 #include "bus/Bus.h"
+#include "bus/BusNames.h"
+#include "bus/ClassObjects.h"
+#include "bus/Exports.h"
+#include "bus/Node.h"
+#include "bus/RemoteObject.h"
+#include "platform/Events.h"
 
 namespace bus {
 
-void InitClient(const ClientSettings&) {
-    automation::RaiseError(automation::err::CannotCreateObject);
+using automation::Args;
+using automation::ObjectRef;
+
+namespace {
+
+struct ClientState {
+    ClientSettings settings;
+    // The server that serves each class, and the class path its class object has.
+    std::map<std::string, std::string> serverOf;
+    std::map<std::string, std::string> classPathOf;
+    std::map<std::string, bool> classesProvided;
+};
+
+ClientState& State() {
+    static ClientState state;
+    return state;
 }
-automation::ObjectRef CreateRemoteObject(const std::string&) {
-    automation::RaiseError(automation::err::CannotCreateObject);
+
+[[noreturn]] void CannotCreate(const std::string& progID, const std::string& why) {
+    throw automation::AutomationError(
+        automation::err::CannotCreateObject, progID,
+        automation::StandardDescription(automation::err::CannotCreateObject) + ": " + progID +
+            ": " + why);
 }
-automation::ObjectRef GetProcessService(const automation::ObjectRef&, const std::string&) {
-    automation::RaiseError(automation::err::MemberNotSupported);
+
+// The classes this process serves to the objects it created: CreateObject(progID).
+class ClassProvider : public automation::Dispatch {
+  public:
+    automation::Variant invoke(std::string_view member, automation::Kind, Args& args) override {
+        if (!automation::NamesEqual(member, "CreateObject")) automation::RaiseMemberNotSupported();
+        automation::CheckArgCount(args, 1);
+        const std::string progID = automation::CStr(automation::RequiredArg(args, 0));
+        for (const std::string& offered : State().settings.providedClasses) {
+            if (automation::NamesEqual(offered, progID))
+                return automation::ClassRegistry::Instance().Create(progID);
+        }
+        automation::RaiseError(automation::err::CannotCreateObject);
+    }
+    std::vector<std::string> MemberNames() const override { return {"CreateObject"}; }
+};
+
+// Calls a class object method; the reply, or error 429 that says why.
+QDBusMessage CallClass(const std::string& progID, const std::string& peer, const QString& method,
+                       const QList<QVariant>& arguments, int timeoutMs) {
+    Node& node = Node::Instance();
+    QDBusMessage call = node.NewCall(peer, QString::fromStdString(ClassPath(progID)),
+                                     QString::fromLatin1(kClassInterface), method);
+    call.setArguments(arguments);
+    const QDBusMessage reply = node.Call(peer, call, timeoutMs);
+    if (reply.type() == QDBusMessage::ErrorMessage) {
+        auto error = ErrorOfReply(reply);
+        CannotCreate(progID, error ? error->Description() : reply.errorMessage().toStdString());
+    }
+    return reply;
 }
-bool IsRemote(const automation::ObjectRef&) {
-    return false;
+
+void Connect() {
+    Node& node = Node::Instance();
+    if (node.Connected()) return;
+    std::string problem;
+    if (!node.ConnectBus(&problem)) CannotCreate("the bus", problem);
+    node.SetCallTimeoutMs(State().settings.callTimeoutMs);
 }
-void WatchServer(const automation::ObjectRef&, std::function<void()>) {}
-void InstallActivator() {}
+
+}  // namespace
+
+void InitClient(const ClientSettings& settings) {
+    State().settings = settings;
+    Node& node = Node::Instance();
+    std::string problem;
+    if (!node.ConnectBus(&problem)) CannotCreate("the bus", problem);
+    node.SetCallTimeoutMs(settings.callTimeoutMs);
+    if (settings.activationEnvironment.empty()) return;
+    QMap<QString, QString> environment;
+    for (const auto& [name, value] : settings.activationEnvironment)
+        environment.insert(QString::fromStdString(name), QString::fromStdString(value));
+    qDBusRegisterMetaType<QMap<QString, QString>>();
+    QDBusMessage update = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("UpdateActivationEnvironment"));
+    update << QVariant::fromValue(environment);
+    // The bus daemon answers without calling back.
+    const QDBusMessage reply = node.Call("org.freedesktop.DBus", update, settings.startTimeoutMs);
+    if (reply.type() == QDBusMessage::ErrorMessage)
+        CannotCreate("the bus", "the servers' environment cannot be set: " +
+                                    reply.errorMessage().toStdString());
+}
+
+namespace {
+ObjectRef TryCreate(const std::string& progID);
+}
+
+ObjectRef CreateRemoteObject(const std::string& progID) {
+    Connect();
+    try {
+        return TryCreate(progID);
+    } catch (const automation::AutomationError&) {
+        // A server that was ending as the call came (its last object had just gone) does not
+        // answer; the bus starts a new one for a second try.
+        if (State().serverOf.erase(progID) == 0) throw;
+        return TryCreate(progID);
+    }
+}
+
+namespace {
+ObjectRef TryCreate(const std::string& progID) {
+    Node& node = Node::Instance();
+    ClientState& state = State();
+    const int startTimeout = state.settings.startTimeoutMs;
+
+    std::string server;
+    if (const auto known = state.serverOf.find(progID);
+        known != state.serverOf.end() && !node.IsLost(known->second) &&
+        (!state.settings.peerToPeer || node.HasDirectConnection(known->second))) {
+        server = known->second;
+    }
+    if (server.empty() && state.settings.peerToPeer) {
+        // The bus starts the server; the server hands out a direct connection.
+        const QDBusMessage opened =
+            CallClass(progID, progID, QStringLiteral("OpenPeerConnection"), {}, startTimeout);
+        server = opened.service().toStdString();
+        const QList<QVariant> out = opened.arguments();
+        if (out.size() != 2 || opened.signature() != QLatin1String("ss"))
+            CannotCreate(progID, "the server's answer to OpenPeerConnection has the wrong form");
+        node.Watch(server);
+        if (!node.HasDirectConnection(server)) {
+            const QString name = QStringLiteral("jantrel-peer-") + QString::fromStdString(server);
+            QDBusConnection direct = QDBusConnection::connectToPeer(out.at(0).toString(), name);
+            if (!direct.isConnected()) {
+                const std::string why = direct.lastError().message().toStdString();
+                QDBusConnection::disconnectFromPeer(name);
+                CannotCreate(progID, "no direct connection to the server: " + why);
+            }
+            node.AddDirectConnection(direct);
+            node.AttachDirectConnection(direct, server);
+            CallClass(progID, server, QStringLiteral("Attach"), {out.at(1)}, startTimeout);
+        }
+    } else if (server.empty()) {
+        // No direct connection: ask the bus for the server's unique name through a first call.
+        const QDBusMessage created =
+            CallClass(progID, progID, QStringLiteral("CreateInstance"), {}, startTimeout);
+        server = created.service().toStdString();
+        node.Watch(server);
+        state.serverOf[progID] = server;
+        state.classPathOf[server] = ClassPath(progID);
+        const QList<QVariant> out = created.arguments();
+        if (out.size() != 1 || created.signature() != QLatin1String("o"))
+            CannotCreate(progID, "the server's answer to CreateInstance has the wrong form");
+        return RemoteObject::Import(server,
+                                    out.at(0).value<QDBusObjectPath>().path().toStdString());
+    }
+    state.serverOf[progID] = server;
+    state.classPathOf[server] = ClassPath(progID);
+
+    if (!state.settings.providedClasses.empty() && !state.classesProvided[server]) {
+        PeerReferences refs(server);
+        const QDBusVariant factory =
+            EncodeVariant(automation::Variant(ObjectRef(std::make_shared<ClassProvider>())), refs);
+        QStringList names;
+        for (const std::string& name : state.settings.providedClasses)
+            names << QString::fromStdString(name);
+        CallClass(progID, server, QStringLiteral("ProvideClasses"),
+                  {QVariant(names), QVariant::fromValue(factory)}, startTimeout);
+        state.classesProvided[server] = true;
+    }
+    const QDBusMessage created =
+        CallClass(progID, server, QStringLiteral("CreateInstance"), {}, startTimeout);
+    const QList<QVariant> out = created.arguments();
+    if (out.size() != 1 || created.signature() != QLatin1String("o"))
+        CannotCreate(progID, "the server's answer to CreateInstance has the wrong form");
+    return RemoteObject::Import(server, out.at(0).value<QDBusObjectPath>().path().toStdString());
+}
+}  // namespace
+
+bool IsRemote(const ObjectRef& obj) {
+    return dynamic_cast<const RemoteObject*>(obj.get()) != nullptr;
+}
+
+ObjectRef GetProcessService(const ObjectRef& remote, const std::string& name) {
+    const auto* proxy = dynamic_cast<const RemoteObject*>(remote.get());
+    if (proxy == nullptr) automation::RaiseError(automation::err::InvalidProcedureCall);
+    Node& node = Node::Instance();
+    const auto path = State().classPathOf.find(proxy->Owner());
+    if (path == State().classPathOf.end())
+        automation::RaiseError(automation::err::InvalidProcedureCall);
+    QDBusMessage call =
+        node.NewCall(proxy->Owner(), QString::fromStdString(path->second),
+                     QString::fromLatin1(kClassInterface), QStringLiteral("GetService"));
+    call << QString::fromStdString(name);
+    const QDBusMessage reply = node.Call(proxy->Owner(), call, node.CallTimeoutMs());
+    if (auto error = ErrorOfReply(reply)) throw *error;
+    if (reply.signature() != QLatin1String("o"))
+        automation::RaiseError(automation::err::ServerUnavailable);
+    return RemoteObject::Import(
+        proxy->Owner(), reply.arguments().at(0).value<QDBusObjectPath>().path().toStdString());
+}
+
+void WatchServer(const ObjectRef& remote, std::function<void()> lost) {
+    const auto* proxy = dynamic_cast<const RemoteObject*>(remote.get());
+    if (proxy == nullptr) return;
+    Node::Instance().OnLost(proxy->Owner(), std::move(lost));
+}
 
 }  // namespace bus

@@ -15,14 +15,54 @@
 #   expected.err     standard error (the trace, when args has --trace)
 #   expected.status  the exit status
 #   expected.ini     the information file after the session (optional)
-#   expected.reg     the registry store after the session (optional)
+#   expected.reg     the registry store after the session (optional; the class registrations
+#                    of the agent's server are left out of the comparison)
+#
+# With a third argument, the path of the agent's server `jantrel`, every case runs out of
+# process: on a private bus of the script's own, with the server registered into the case's
+# store and a services folder of the bus, so that jantrel-host creates the agent through the
+# bus and the bus starts it.
 set -u
 host=$1
 cases=$(cd "$2" && pwd)
+server=${3:-}
 passed=0
 failed=0
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+bus_pid=
+trap '[ -n "$bus_pid" ] && kill "$bus_pid" 2>/dev/null; rm -rf "$work"' EXIT
+
+if [ -n "$server" ]; then
+  if ! command -v dbus-daemon >/dev/null; then
+    echo "dbus-daemon is not installed (scripts/install-deps.sh installs it)"
+    exit 1
+  fi
+  mkdir -p "$work/bus/services"
+  cat >"$work/bus/bus.conf" <<CONF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir=$work/bus</listen>
+  <auth>EXTERNAL</auth>
+  <servicedir>$work/bus/services</servicedir>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+CONF
+  dbus-daemon --config-file="$work/bus/bus.conf" --fork --print-address=1 --print-pid=1 \
+    >"$work/bus/started" || { echo "the private bus does not start"; exit 1; }
+  export DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p "$work/bus/started")
+  bus_pid=$(sed -n 2p "$work/bus/started")
+fi
+
+# The store without the class registrations of the agent's server.
+without_classes() {
+  awk '/^\[/ { skip = ($0 ~ /^\[HKEY_CLASSES_ROOT/) } !skip' "$1"
+}
 
 # A locale name as `locale -a` lists it: de_DE.UTF-8 -> de_DE.utf8.
 normal_locale() {
@@ -85,6 +125,11 @@ for dir in "$cases"/*/; do
   fi
   [ -f "$dir/registry.reg" ] && cp "$dir/registry.reg" "$run/registry.reg"
   export JANTREL_REGISTRY="$run/registry.reg"
+  if [ -n "$server" ] && ! "$server" --regserver --services "$work/bus/services" >"$run/regserver" 2>&1; then
+    echo "$name: the agent's server cannot be registered: $(cat "$run/regserver")"
+    failed=$((failed + 1))
+    continue
+  fi
   envs=()
   if [ -f "$dir/env" ]; then
     while IFS= read -r line || [ -n "$line" ]; do
@@ -117,7 +162,8 @@ for dir in "$cases"/*/; do
   if [ -f "$dir/expected.ini" ] && ! diff -u "$dir/expected.ini" "$run/part.ini"; then
     echo "$name: information file differs"; ok=0
   fi
-  if [ -f "$dir/expected.reg" ] && ! diff -u "$dir/expected.reg" "$run/registry.reg"; then
+  if [ -f "$dir/expected.reg" ] &&
+    ! diff -u "$dir/expected.reg" <(without_classes "$run/registry.reg"); then
     echo "$name: registry store differs"; ok=0
   fi
   if [ -f "$dir/expected.file" ] && ! diff -u "$dir/expected.file" "$run/program.txt"; then

@@ -1,0 +1,227 @@
+#include "bus/ClassObjects.h"
+
+#include <QDBusError>
+#include <QDBusObjectPath>
+#include <QDBusServer>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include "automation/AutomationError.h"
+#include "automation/ClassRegistry.h"
+#include "automation/Conversions.h"
+#include "bus/BusNames.h"
+#include "bus/Exports.h"
+#include "bus/Node.h"
+#include "platform/Events.h"
+
+namespace bus {
+
+using automation::Args;
+using automation::ObjectRef;
+
+namespace {
+
+const QString kClassInterfaceName = QString::fromLatin1(kClassInterface);
+
+// A one-time secret for one Attach.
+std::string NewToken() {
+    static const char digits[] = "0123456789abcdef";
+    std::string token;
+    for (int i = 0; i < 4; ++i) {
+        quint64 bits = QRandomGenerator::system()->generate64();
+        for (int j = 0; j < 16; ++j, bits >>= 4) token += digits[bits & 0xF];
+    }
+    return token;
+}
+
+}  // namespace
+
+std::string ClassPath(const std::string& progID) {
+    std::string path = "/" + progID;
+    for (char& c : path) {
+        if (c == '.') c = '/';
+    }
+    return path;
+}
+
+ClassObjects::ClassObjects(const ServerSettings& settings) : m_Settings(settings) {
+    for (const std::string& progID : m_Settings.classes) m_ClassOfPath[ClassPath(progID)] = progID;
+}
+
+ClassObjects::~ClassObjects() {
+    delete m_Server;
+}
+
+void ClassObjects::RegisterOn(QDBusConnection connection) {
+    for (const auto& [path, progID] : m_ClassOfPath)
+        connection.registerVirtualObject(QString::fromStdString(path), this);
+}
+
+bool ClassObjects::Listen(std::string* problem) {
+    // QTemporaryDir makes the folder with permissions for its owner only.
+    m_Folder =
+        std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/jantrel-XXXXXX"));
+    if (!m_Folder->isValid()) {
+        if (problem)
+            *problem = "no private folder for the direct connections: " +
+                       m_Folder->errorString().toStdString();
+        return false;
+    }
+    m_Server =
+        new QDBusServer(QStringLiteral("unix:path=") + m_Folder->filePath(QStringLiteral("peer")));
+    if (!m_Server->isConnected()) {
+        if (problem)
+            *problem = "cannot listen for direct connections: " +
+                       m_Server->lastError().message().toStdString();
+        return false;
+    }
+    QObject::connect(m_Server, &QDBusServer::newConnection, [this](const QDBusConnection& c) {
+        Node::Instance().AddDirectConnection(c);
+        RegisterOn(c);
+    });
+    return true;
+}
+
+void ClassObjects::DropCreator(const std::string& peer) {
+    const auto it = m_Provided.find(peer);
+    if (it == m_Provided.end()) return;
+    for (const std::string& progID : it->second)
+        automation::ClassRegistry::Instance().Unregister(progID);
+    m_Provided.erase(it);
+}
+
+bool ClassObjects::handleMessage(const QDBusMessage& message, const QDBusConnection& connection) {
+    if (message.type() != QDBusMessage::MethodCallMessage) return false;
+    if (!message.interface().isEmpty() && message.interface() != kClassInterfaceName) return false;
+    message.setDelayedReply(true);
+    platform::PostToLoop([this, message, connection] { Serve(message, connection); });
+    return true;
+}
+
+void ClassObjects::Serve(const QDBusMessage& message, const QDBusConnection& connection) {
+    Node& node = Node::Instance();
+    const std::string sender = node.SenderOf(message, connection);
+    const std::string method = message.member().toStdString();
+    const QString signature = message.signature();
+    const QList<QVariant> in = message.arguments();
+    auto reply = [&](const QDBusMessage& r) {
+        if (message.isReplyRequired()) Node::Reply(connection, r);
+    };
+    auto invalid = [&](const char* text) {
+        reply(message.createErrorReply(QDBusError::InvalidArgs, QString::fromUtf8(text)));
+    };
+    const auto cls = m_ClassOfPath.find(message.path().toStdString());
+    if (cls == m_ClassOfPath.end()) {
+        reply(message.createErrorReply(QDBusError::UnknownObject, message.path()));
+        return;
+    }
+    const bool direct = connection.name() != node.Bus().name();
+
+    if (method == "Attach") {
+        if (signature != QLatin1String("s")) return invalid("Attach takes (s token)");
+        const auto token = m_Tokens.find(in.at(0).toString().toStdString());
+        if (!direct || !sender.empty() || token == m_Tokens.end()) {
+            reply(message.createErrorReply(QDBusError::AccessDenied,
+                                           QStringLiteral("This connection cannot be attached")));
+            return;
+        }
+        const std::string creator = token->second;
+        m_Tokens.erase(token);
+        node.AttachDirectConnection(connection, creator);
+        node.Watch(creator);
+        reply(message.createReply());
+        return;
+    }
+    if (sender.empty()) {
+        reply(message.createErrorReply(QDBusError::AccessDenied,
+                                       QStringLiteral("Attach this connection first")));
+        return;
+    }
+    node.Watch(sender);
+    if (m_bEnding && method != "ProvideClasses") {
+        reply(AutomationErrorReply(
+            message, automation::AutomationError(automation::err::ServerUnavailable, "bus",
+                                                 "The server is ending")));
+        return;
+    }
+    try {
+        if (method == "CreateInstance") {
+            if (!signature.isEmpty()) return invalid("CreateInstance takes no arguments");
+            const ObjectRef obj = automation::ClassRegistry::Instance().Create(cls->second);
+            m_bCreated = true;
+            const ObjectAddress address = node.Objects().Export(obj, sender, true);
+            reply(message.createReply(
+                QVariant::fromValue(QDBusObjectPath(QString::fromStdString(address.path)))));
+        } else if (method == "OpenPeerConnection") {
+            if (!signature.isEmpty()) return invalid("OpenPeerConnection takes no arguments");
+            if (direct || m_Server == nullptr) {
+                reply(message.createErrorReply(QDBusError::NotSupported,
+                                               QStringLiteral("No direct connection here")));
+                return;
+            }
+            const std::string token = NewToken();
+            m_Tokens[token] = sender;
+            QDBusMessage r = message.createReply();
+            r << m_Server->address() << QString::fromStdString(token);
+            reply(r);
+        } else if (method == "ProvideClasses") {
+            if (signature != QLatin1String("asv")) return invalid("ProvideClasses takes (as, v)");
+            PeerReferences refs(sender);
+            const ObjectRef factory = automation::CObj(DecodeVariant(in.at(1), refs));
+            auto& registry = automation::ClassRegistry::Instance();
+            for (const QString& name : in.at(0).toStringList()) {
+                const std::string progID = name.toStdString();
+                if (m_ClassOfPath.count(ClassPath(progID)) != 0) continue;  // ours stay ours
+                registry.Register(progID, [factory, progID]() -> ObjectRef {
+                    Args args{automation::Variant(progID)};
+                    return automation::CObj(automation::CallMethod(factory, "CreateObject", args));
+                });
+                m_Provided[sender].push_back(progID);
+            }
+            reply(message.createReply());
+        } else if (method == "GetService") {
+            if (signature != QLatin1String("s")) return invalid("GetService takes (s name)");
+            const auto service = m_Settings.services.find(in.at(0).toString().toStdString());
+            if (service == m_Settings.services.end())
+                automation::RaiseError(automation::err::MemberNotSupported);
+            const ObjectRef obj = service->second();
+            const ObjectAddress address = node.Objects().Export(obj, sender, true);
+            reply(message.createReply(
+                QVariant::fromValue(QDBusObjectPath(QString::fromStdString(address.path)))));
+        } else {
+            reply(message.createErrorReply(QDBusError::UnknownMethod, message.member()));
+        }
+    } catch (const MalformedMessage& e) {
+        invalid(e.what());
+    } catch (const automation::AutomationError& e) {
+        reply(AutomationErrorReply(message, e));
+    }
+}
+
+QString ClassObjects::introspect(const QString& path) const {
+    if (m_ClassOfPath.count(path.toStdString()) == 0) return {};
+    return QStringLiteral(
+               "  <interface name=\"%1\">\n"
+               "    <method name=\"CreateInstance\">\n"
+               "      <arg name=\"object\" type=\"o\" direction=\"out\"/>\n"
+               "    </method>\n"
+               "    <method name=\"OpenPeerConnection\">\n"
+               "      <arg name=\"address\" type=\"s\" direction=\"out\"/>\n"
+               "      <arg name=\"token\" type=\"s\" direction=\"out\"/>\n"
+               "    </method>\n"
+               "    <method name=\"Attach\">\n"
+               "      <arg name=\"token\" type=\"s\" direction=\"in\"/>\n"
+               "    </method>\n"
+               "    <method name=\"ProvideClasses\">\n"
+               "      <arg name=\"progIDs\" type=\"as\" direction=\"in\"/>\n"
+               "      <arg name=\"factory\" type=\"v\" direction=\"in\"/>\n"
+               "    </method>\n"
+               "    <method name=\"GetService\">\n"
+               "      <arg name=\"name\" type=\"s\" direction=\"in\"/>\n"
+               "      <arg name=\"object\" type=\"o\" direction=\"out\"/>\n"
+               "    </method>\n"
+               "  </interface>\n")
+        .arg(kClassInterfaceName);
+}
+
+}  // namespace bus

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QDBusVirtualObject>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bus/Bus.h"
+
+class QDBusServer;
+class QTemporaryDir;
+
+namespace bus {
+
+// The class objects of a server, at the path of each class (BusNames.h lists their methods):
+// they create objects for the peer that asks, open the direct connection, and take the
+// classes a creator serves to its objects. Anyone on the bus may call a class object.
+class ClassObjects : public QDBusVirtualObject {
+  public:
+    explicit ClassObjects(const ServerSettings& settings);
+    ~ClassObjects() override;
+
+    // Registers the class objects on a connection (the bus, or a direct one).
+    void RegisterOn(QDBusConnection connection);
+    // Listens for direct connections on a socket in a folder only this user can enter; false
+    // with the reason when it cannot.
+    bool Listen(std::string* problem);
+    // Whether any object was ever created.
+    bool Created() const { return m_bCreated; }
+    // The server is ending: it creates nothing more (a creator that asks tries a new server).
+    void SetEnding() { m_bEnding = true; }
+    // A creator left: the classes it served go.
+    void DropCreator(const std::string& peer);
+
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override;
+    QString introspect(const QString& path) const override;
+
+  private:
+    void Serve(const QDBusMessage& message, const QDBusConnection& connection);
+
+    ServerSettings m_Settings;
+    std::map<std::string, std::string> m_ClassOfPath;  // path -> ProgID
+    std::map<std::string, std::string> m_Tokens;       // token -> the peer it was given to
+    std::map<std::string, std::vector<std::string>> m_Provided;  // creator -> ProgIDs
+    QDBusServer* m_Server = nullptr;
+    std::unique_ptr<QTemporaryDir> m_Folder;
+    bool m_bCreated = false;
+    bool m_bEnding = false;
+};
+
+// The path of a class object: "/" + the ProgID with "/" for ".".
+std::string ClassPath(const std::string& progID);
+
+}  // namespace bus

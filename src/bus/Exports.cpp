@@ -1,0 +1,302 @@
+#include "bus/Exports.h"
+
+#include <QDBusError>
+#include <QDBusMetaType>
+
+#include "automation/AutomationError.h"
+#include "automation/IgnoreErrors.h"
+#include "bus/BusNames.h"
+#include "bus/Node.h"
+#include "bus/RemoteObject.h"
+#include "platform/Events.h"
+
+namespace bus {
+
+using automation::Args;
+using automation::Kind;
+using automation::ObjectRef;
+
+namespace {
+
+const QString kObjectInterfaceName = QString::fromLatin1(kObjectInterface);
+
+QString MethodXml(const QString& name) {
+    return QStringLiteral(
+               "    <method name=\"%1\">\n"
+               "      <arg name=\"args\" type=\"av\" direction=\"in\"/>\n"
+               "      <arg name=\"result\" type=\"v\" direction=\"out\"/>\n"
+               "      <arg name=\"args\" type=\"av\" direction=\"out\"/>\n"
+               "    </method>\n")
+        .arg(name);
+}
+
+// A member name that can be a D-Bus method name.
+bool IsMethodName(const std::string& name) {
+    if (name.empty() || name.size() > 255) return false;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const char c = name[i];
+        const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+        if (!letter && !(i > 0 && c >= '0' && c <= '9')) return false;
+    }
+    return true;
+}
+
+std::optional<Kind> KindOfWire(uchar wire) {
+    switch (wire) {
+        case kWireMethod:
+            return Kind::Method;
+        case kWireGet:
+            return Kind::PropertyGet;
+        case kWirePut:
+            return Kind::PropertyPut;
+        default:
+            return std::nullopt;
+    }
+}
+
+}  // namespace
+
+Exports::Exports() = default;
+Exports::~Exports() = default;
+
+ObjectAddress Exports::Export(const ObjectRef& obj, const std::string& peer, bool creator) {
+    std::string path;
+    const auto known = m_PathOf.find(obj.get());
+    if (known != m_PathOf.end()) {
+        path = known->second;
+    } else {
+        path = std::string(kObjectsPath) + "/" + std::to_string(m_NextId++);
+        m_PathOf.emplace(obj.get(), path);
+        m_Entries.emplace(path, Entry{obj, {}, {}});
+    }
+    Entry& entry = m_Entries.at(path);
+    if (creator && entry.creator.empty()) entry.creator = peer;
+    ++entry.references[peer];
+    Node::Instance().Watch(peer);
+    return {Node::Instance().UniqueName(), path};
+}
+
+ObjectRef Exports::Find(const std::string& path) const {
+    const auto it = m_Entries.find(path);
+    return it == m_Entries.end() ? nullptr : it->second.object;
+}
+
+ObjectRef Exports::FindFor(const std::string& path, const std::string& peer) const {
+    const auto it = m_Entries.find(path);
+    if (it == m_Entries.end() || it->second.references.count(peer) == 0) return nullptr;
+    return it->second.object;
+}
+
+bool Exports::Grant(const std::string& path, const std::string& grantor, const std::string& peer) {
+    const auto it = m_Entries.find(path);
+    if (it == m_Entries.end() || it->second.references.count(grantor) == 0) return false;
+    ++it->second.references[peer];
+    Node::Instance().Watch(peer);
+    return true;
+}
+
+void Exports::Release(const std::string& path, const std::string& peer, uint32_t count) {
+    const auto it = m_Entries.find(path);
+    if (it == m_Entries.end()) return;
+    auto held = it->second.references.find(peer);
+    if (held == it->second.references.end()) return;
+    // A peer gives back at most what it holds.
+    held->second -= std::min(held->second, count);
+    if (held->second == 0) it->second.references.erase(held);
+    if (it->second.references.empty()) Erase(it);
+}
+
+void Exports::DropPeer(const std::string& peer) {
+    std::vector<ObjectRef> created;
+    for (auto& [path, entry] : m_Entries) {
+        if (entry.creator == peer) created.push_back(entry.object);
+    }
+    // Released as if the creator had called Terminate: the object ends what it does without
+    // calling the creator again.
+    for (const ObjectRef& obj : created) {
+        automation::IgnoreAutomationErrors([&obj] {
+            Args none;
+            obj->invoke("Terminate", Kind::Method, none);
+        });
+    }
+    // Dropping an object may release others: look each one up again.
+    std::vector<std::string> paths;
+    for (const auto& [path, entry] : m_Entries) paths.push_back(path);
+    for (const std::string& path : paths) {
+        const auto it = m_Entries.find(path);
+        if (it == m_Entries.end()) continue;
+        it->second.references.erase(peer);
+        if (it->second.references.empty()) Erase(it);
+    }
+}
+
+void Exports::Erase(std::map<std::string, Entry>::iterator it) {
+    // The object may run code when it goes; keep it until the table is consistent.
+    ObjectRef object = std::move(it->second.object);
+    m_PathOf.erase(object.get());
+    m_Entries.erase(it);
+    object.reset();
+    if (m_Entries.empty() && m_OnEmpty) m_OnEmpty();
+}
+
+bool Exports::handleMessage(const QDBusMessage& message, const QDBusConnection& connection) {
+    if (message.type() != QDBusMessage::MethodCallMessage) return false;
+    const QString interface = message.interface();
+    if (!interface.isEmpty() && interface != kObjectInterfaceName) return false;
+    // Served from the loop, outside the bus library's own locks: a member may call the peer
+    // back and wait for it.
+    message.setDelayedReply(true);
+    platform::PostToLoop([this, message, connection] { Serve(message, connection); });
+    return true;
+}
+
+void Exports::Serve(const QDBusMessage& message, const QDBusConnection& connection) {
+    Node& node = Node::Instance();
+    const std::string sender = node.SenderOf(message, connection);
+    const std::string path = message.path().toStdString();
+    const bool wantsReply = message.isReplyRequired();
+    auto reply = [&](const QDBusMessage& r) {
+        if (wantsReply) Node::Reply(connection, r);
+    };
+    const auto it = m_Entries.find(path);
+    if (it == m_Entries.end()) {
+        reply(message.createErrorReply(QDBusError::UnknownObject,
+                                       QStringLiteral("No object at %1").arg(message.path())));
+        return;
+    }
+    if (sender.empty() || it->second.references.count(sender) == 0) {
+        reply(message.createErrorReply(
+            QDBusError::AccessDenied,
+            QStringLiteral(
+                "Only the peer that created the object, or was handed it, may call it")));
+        return;
+    }
+    const std::string method = message.member().toStdString();
+    const QList<QVariant> in = message.arguments();
+    const QString signature = message.signature();
+
+    if (method == "Release") {
+        if (signature != QLatin1String("u")) {
+            reply(message.createErrorReply(QDBusError::InvalidArgs,
+                                           QStringLiteral("Release takes (u count)")));
+            return;
+        }
+        Release(path, sender, in.at(0).toUInt());
+        reply(message.createReply());
+        return;
+    }
+    if (method == "Grant") {
+        if (signature != QLatin1String("s")) {
+            reply(message.createErrorReply(QDBusError::InvalidArgs,
+                                           QStringLiteral("Grant takes (s peer)")));
+            return;
+        }
+        Grant(path, sender, in.at(0).toString().toStdString());
+        reply(message.createReply());
+        return;
+    }
+
+    std::string member;
+    Kind kind = Kind::Method;
+    QVariant argList;
+    if (method == "Invoke") {
+        if (signature != QLatin1String("syav")) {
+            reply(message.createErrorReply(
+                QDBusError::InvalidArgs,
+                QStringLiteral("Invoke takes (s member, y kind, av args)")));
+            return;
+        }
+        member = in.at(0).toString().toStdString();
+        const auto k = KindOfWire(static_cast<uchar>(in.at(1).toUInt()));
+        if (!k) {
+            reply(message.createErrorReply(
+                QDBusError::InvalidArgs,
+                QStringLiteral("The kind is 1 (method), 2 (get) or 4 (put)")));
+            return;
+        }
+        kind = *k;
+        argList = in.at(2);
+    } else {
+        if (signature != QLatin1String("av")) {
+            reply(message.createErrorReply(
+                QDBusError::InvalidArgs,
+                QStringLiteral("%1 takes (av args)").arg(message.member())));
+            return;
+        }
+        member = method;
+        argList = in.at(0);
+    }
+
+    // Keep the object while it serves the call, even if the call releases it.
+    const ObjectRef object = it->second.object;
+    PeerReferences refs(sender);
+    try {
+        Args args = DecodeArgs(argList, refs);
+        const automation::Variant result = object->invoke(member, kind, args);
+        if (!wantsReply) return;
+        QDBusMessage r = message.createReply();
+        r << QVariant::fromValue(EncodeVariant(result, refs)) << EncodeArgs(args, refs);
+        Node::Reply(connection, r);
+    } catch (const MalformedMessage& e) {
+        reply(message.createErrorReply(QDBusError::InvalidArgs, QString::fromUtf8(e.what())));
+    } catch (const automation::AutomationError& e) {
+        reply(AutomationErrorReply(message, e));
+    }
+}
+
+QString Exports::introspect(const QString& path) const {
+    const auto it = m_Entries.find(path.toStdString());
+    if (it == m_Entries.end()) return {};
+    QString xml = QStringLiteral("  <interface name=\"%1\">\n").arg(kObjectInterfaceName);
+    xml += QStringLiteral(
+        "    <method name=\"Invoke\">\n"
+        "      <arg name=\"member\" type=\"s\" direction=\"in\"/>\n"
+        "      <arg name=\"kind\" type=\"y\" direction=\"in\"/>\n"
+        "      <arg name=\"args\" type=\"av\" direction=\"in\"/>\n"
+        "      <arg name=\"result\" type=\"v\" direction=\"out\"/>\n"
+        "      <arg name=\"args\" type=\"av\" direction=\"out\"/>\n"
+        "    </method>\n"
+        "    <method name=\"Release\">\n"
+        "      <arg name=\"count\" type=\"u\" direction=\"in\"/>\n"
+        "    </method>\n"
+        "    <method name=\"Grant\">\n"
+        "      <arg name=\"peer\" type=\"s\" direction=\"in\"/>\n"
+        "    </method>\n");
+    for (const std::string& name : it->second.object->MemberNames()) {
+        if (IsMethodName(name) && name != "Invoke" && name != "Release" && name != "Grant")
+            xml += MethodXml(QString::fromStdString(name));
+    }
+    xml += QStringLiteral("  </interface>\n");
+    return xml;
+}
+
+ObjectAddress PeerReferences::Export(const ObjectRef& obj) {
+    if (!obj) return {"", "/"};
+    if (const auto* remote = dynamic_cast<const RemoteObject*>(obj.get())) {
+        if (remote->Owner() != m_sPeer) {
+            // Handing another process's object on: its owner lets the peer call it.
+            Node& node = Node::Instance();
+            QDBusMessage grant =
+                node.NewCall(remote->Owner(), QString::fromStdString(remote->Path()),
+                             QString::fromLatin1(kObjectInterface), QStringLiteral("Grant"));
+            grant << QString::fromStdString(m_sPeer);
+            const QDBusMessage reply = node.Call(remote->Owner(), grant, node.CallTimeoutMs());
+            if (auto error = ErrorOfReply(reply)) throw *error;
+        }
+        return {remote->Owner(), remote->Path()};
+    }
+    return Node::Instance().Objects().Export(obj, m_sPeer);
+}
+
+ObjectRef PeerReferences::Import(const ObjectAddress& address) {
+    Node& node = Node::Instance();
+    if (address.busName == node.UniqueName()) {
+        // Only an object the peer was handed comes back as ours.
+        ObjectRef local = node.Objects().FindFor(address.path, m_sPeer);
+        if (!local) automation::RaiseError(automation::err::ObjectDisconnected);
+        return local;
+    }
+    return RemoteObject::Import(address.busName, address.path);
+}
+
+}  // namespace bus

@@ -1,0 +1,102 @@
+#include "bus/RemoteObject.h"
+
+#include <map>
+#include <utility>
+
+#include "automation/AutomationError.h"
+#include "bus/BusNames.h"
+#include "bus/Exports.h"
+#include "bus/Node.h"
+
+namespace bus {
+
+using automation::Args;
+using automation::Variant;
+
+namespace {
+
+// The proxies that exist, so that an object imported twice has one proxy.
+std::map<std::pair<std::string, std::string>, std::weak_ptr<RemoteObject>>& Proxies() {
+    static auto* proxies =
+        new std::map<std::pair<std::string, std::string>, std::weak_ptr<RemoteObject>>();
+    return *proxies;
+}
+
+uchar WireKind(automation::Kind kind) {
+    switch (kind) {
+        case automation::Kind::PropertyGet:
+            return kWireGet;
+        case automation::Kind::PropertyPut:
+            return kWirePut;
+        case automation::Kind::Method:
+            break;
+    }
+    return kWireMethod;
+}
+
+}  // namespace
+
+RemoteObject::RemoteObject(std::string owner, std::string path)
+    : m_sOwner(std::move(owner)), m_sPath(std::move(path)) {}
+
+std::shared_ptr<RemoteObject> RemoteObject::Import(const std::string& owner,
+                                                   const std::string& path) {
+    auto& proxies = Proxies();
+    const auto key = std::make_pair(owner, path);
+    std::shared_ptr<RemoteObject> proxy;
+    if (const auto it = proxies.find(key); it != proxies.end()) proxy = it->second.lock();
+    if (!proxy) {
+        proxy = std::shared_ptr<RemoteObject>(new RemoteObject(owner, path));
+        proxies[key] = proxy;
+    }
+    ++proxy->m_lReferences;
+    return proxy;
+}
+
+RemoteObject::~RemoteObject() {
+    auto& proxies = Proxies();
+    const auto key = std::make_pair(m_sOwner, m_sPath);
+    if (const auto it = proxies.find(key); it != proxies.end() && it->second.expired())
+        proxies.erase(it);
+    Node& node = Node::Instance();
+    if (m_lReferences == 0 || !node.Connected() || node.IsLost(m_sOwner)) return;
+    QDBusMessage release =
+        node.NewCall(m_sOwner, QString::fromStdString(m_sPath),
+                     QString::fromLatin1(kObjectInterface), QStringLiteral("Release"));
+    release << m_lReferences;
+    node.Send(m_sOwner, release);
+}
+
+Variant RemoteObject::invoke(std::string_view member, automation::Kind kind, Args& args) {
+    Node& node = Node::Instance();
+    PeerReferences refs(m_sOwner);
+    QDBusMessage call =
+        node.NewCall(m_sOwner, QString::fromStdString(m_sPath),
+                     QString::fromLatin1(kObjectInterface), QStringLiteral("Invoke"));
+    call << QString::fromUtf8(member.data(), static_cast<qsizetype>(member.size()))
+         << QVariant::fromValue(WireKind(kind)) << EncodeArgs(args, refs);
+    const QDBusMessage reply = node.Call(m_sOwner, call, node.CallTimeoutMs());
+    if (auto error = ErrorOfReply(reply)) throw *error;
+    const QList<QVariant> out = reply.arguments();
+    if (out.size() != 2 || reply.signature() != QLatin1String("vav")) {
+        throw automation::AutomationError(
+            automation::err::ServerUnavailable, "bus",
+            "The reply of " + std::string(member) + " does not have the form (v result, av args)");
+    }
+    try {
+        Args changed = DecodeArgs(out.at(1), refs);
+        // By-reference arguments come back changed.
+        for (std::size_t i = 0; i < args.size() && i < changed.size(); ++i)
+            args[i] = std::move(changed[i]);
+        return DecodeVariant(out.at(0), refs);
+    } catch (const MalformedMessage& e) {
+        throw automation::AutomationError(automation::err::ServerUnavailable, "bus",
+                                          std::string("The reply cannot be read: ") + e.what());
+    }
+}
+
+std::vector<std::string> RemoteObject::MemberNames() const {
+    return {};
+}
+
+}  // namespace bus
