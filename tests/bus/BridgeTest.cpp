@@ -2,6 +2,7 @@
 // by-reference arguments, calls back during a wait, lifetime, access and malformed calls.
 #include <gtest/gtest.h>
 
+#include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QFile>
@@ -310,6 +311,113 @@ TEST_F(BridgeTest, ACreatorKilledMidSessionTakesItsServerWithIt) {
         EXPECT_TRUE(file.readAll().contains(("terminate " + std::to_string(pid)).c_str()))
             << "round " << round << ": the object was not terminated";
     }
+}
+
+// What a command line tool prints and how it exits.
+struct ToolRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+ToolRun RunTool(const QString& tool, const QStringList& arguments) {
+    ToolRun run;
+    const QString path = QStandardPaths::findExecutable(tool);
+    if (path.isEmpty()) {
+        run.err = tool.toStdString() + " is not installed (scripts/install-deps.sh installs it)";
+        return run;
+    }
+    QProcess process;
+    process.start(path, arguments);
+    process.waitForFinished(20000);
+    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = process.readAllStandardOutput().toStdString();
+    run.err = process.readAllStandardError().toStdString();
+    return run;
+}
+
+QString BusAddress() {
+    return QString::fromStdString(testing_support::TestBus().Address());
+}
+
+QString PathOf(const ObjectRef& remote) {
+    return QString::fromStdString(static_cast<bus::RemoteObject&>(*remote).Path());
+}
+
+TEST_F(BridgeTest, AnyPeerSeesTheMembersButOnlyTheCreatorMayCall) {
+    const ObjectRef probe = NewProbe();
+    const QString path = PathOf(probe);
+    const QString server = QString::fromStdString(static_cast<bus::RemoteObject&>(*probe).Owner());
+
+    const ToolRun introspect = RunTool(
+        QStringLiteral("busctl"),
+        {QStringLiteral("--address=") + BusAddress(), QStringLiteral("introspect"), server, path});
+    ASSERT_EQ(introspect.status, 0) << introspect.err;
+    for (const char* member : {"Echo", "Swap", "CallBack", "Invoke", "Release"})
+        EXPECT_NE(introspect.out.find(member), std::string::npos) << member << " in\n"
+                                                                  << introspect.out;
+
+    // A foreign peer is refused, and the object goes on serving its creator.
+    const ToolRun foreign = RunTool(
+        QStringLiteral("busctl"),
+        {QStringLiteral("--address=") + BusAddress(), QStringLiteral("call"), server, path,
+         QString::fromLatin1(bus::kObjectInterface), QStringLiteral("Echo"), QStringLiteral("av"),
+         QStringLiteral("1"), QStringLiteral("s"), QStringLiteral("hello")});
+    EXPECT_NE(foreign.status, 0);
+    // busctl names the D-Bus error AccessDenied by its text.
+    EXPECT_NE(foreign.err.find("Access denied"), std::string::npos) << foreign.err;
+    EXPECT_EQ(automation::CStr(Call(probe, "Echo", {Variant("still here")})), "still here");
+
+    // A class object answers anyone: gdbus creates an object (released at once, as its
+    // connection ends with the call).
+    const ToolRun created =
+        RunTool(QStringLiteral("gdbus"),
+                {QStringLiteral("call"), QStringLiteral("--address"), BusAddress(),
+                 QStringLiteral("--dest"), QString::fromLatin1(kProbeProgID),
+                 QStringLiteral("--object-path"), QStringLiteral("/JantrelTest/Probe"),
+                 QStringLiteral("--method"),
+                 QString::fromLatin1(bus::kClassInterface) + QStringLiteral(".CreateInstance")});
+    ASSERT_EQ(created.status, 0) << created.err;
+    EXPECT_NE(created.out.find("objectpath '/Jantrel/objects/"), std::string::npos) << created.out;
+}
+
+// A call whose arguments do not have the expected form gets an error reply, and the server
+// goes on serving.
+TEST_F(BridgeTest, MalformedCallsGetAnErrorReply) {
+    const ObjectRef probe = NewProbe();
+    const auto& remote = static_cast<bus::RemoteObject&>(*probe);
+    bus::Node& node = bus::Node::Instance();
+    qDBusRegisterMetaType<QList<QDBusVariant>>();
+    auto send = [&](const QString& method, const QList<QVariant>& arguments) {
+        QDBusMessage call = node.NewCall(remote.Owner(), QString::fromStdString(remote.Path()),
+                                         QString::fromLatin1(bus::kObjectInterface), method);
+        call.setArguments(arguments);
+        return node.Call(remote.Owner(), call, 20000);
+    };
+    const struct {
+        const char* what;
+        QString method;
+        QList<QVariant> arguments;
+    } rows[] = {
+        {"Invoke without its arguments", QStringLiteral("Invoke"), {QStringLiteral("Echo")}},
+        {"a member with a text instead of av", QStringLiteral("Echo"), {QStringLiteral("x")}},
+        {"Invoke with a bad kind",
+         QStringLiteral("Invoke"),
+         {QStringLiteral("Echo"), QVariant::fromValue(uchar(3)),
+          QVariant::fromValue(QList<QDBusVariant>())}},
+        {"Release with a text", QStringLiteral("Release"), {QStringLiteral("all")}},
+    };
+    for (const auto& row : rows) {
+        const QDBusMessage reply = send(row.method, row.arguments);
+        EXPECT_EQ(reply.type(), QDBusMessage::ErrorMessage) << row.what;
+        EXPECT_EQ(reply.errorName().toStdString(), "org.freedesktop.DBus.Error.InvalidArgs")
+            << row.what;
+    }
+    const QDBusMessage unknown =
+        send(QStringLiteral("NoSuchMember"), {QVariant::fromValue(QList<QDBusVariant>())});
+    ASSERT_EQ(unknown.type(), QDBusMessage::ErrorMessage);
+    EXPECT_EQ(unknown.errorName().toStdString(), bus::kAutomationErrorName);
+    EXPECT_EQ(automation::CStr(Call(probe, "Echo", {Variant("still serving")})), "still serving");
 }
 
 }  // namespace
