@@ -5,8 +5,13 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config
+  # qt6-base-dev brings QtDBus as well (Qt6DBus for CMake).
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  dbus-daemon dbus-x11 fonts-dejavu-core
+  dbus-x11 fonts-dejavu-core
+  # The agent's server on D-Bus: private buses for the tests and scripts/run.sh
+  # (dbus-daemon, dbus-run-session), the tools that call and inspect it (dbus-send, gdbus,
+  # busctl; Debian 12 has busctl only in systemd), and the headers of the fuzz target.
+  dbus-daemon dbus-bin libglib2.0-bin systemd libdbus-1-dev
   # A real X server for the window test, and X input events as a person gives them.
   xvfb xauth xdotool
   # Glyphs for the Japanese texts (DejaVu has none).
