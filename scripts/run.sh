@@ -1,10 +1,36 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs a scripted teach session through jantrel-host,
-# printing the part program. Extra arguments go to jantrel-host (e.g. --trace).
+# Installs what is missing, builds, and runs a scripted teach session, printing the part
+# program. The agent runs as it does for real: the server `jantrel`, registered into a
+# temporary registry store and services folder, started by a private D-Bus session bus when
+# jantrel-host creates its RecordMove. Extra arguments go to jantrel-host (e.g. --trace;
+# --in-process runs the agent linked into the host instead).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh >/dev/null
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-build/bin/jantrel-host --command SEEK --info "$work/part.ini" --script examples/teach.script "$@"
+mkdir "$work/services"
+cat >"$work/bus.conf" <<CONF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir=$work</listen>
+  <auth>EXTERNAL</auth>
+  <servicedir>$work/services</servicedir>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+CONF
+# The registration goes into a copy of the registry store, so the user's own store is left as
+# it is; the agent reads its settings from the copy.
+store=${JANTREL_REGISTRY:-${XDG_CONFIG_HOME:-$HOME/.config}/hollerstam/registry.reg}
+[ -f "$store" ] && cp "$store" "$work/registry.reg"
+export JANTREL_REGISTRY="$work/registry.reg"
+build/bin/jantrel --regserver --services "$work/services"
+dbus-run-session --config-file="$work/bus.conf" -- \
+  build/bin/jantrel-host --command SEEK --info "$work/part.ini" --script examples/teach.script "$@"
