@@ -41,4 +41,8 @@ inline constexpr uint8_t kWirePut = 4;
 // The service of the server's process through which its creator drives its windows.
 inline constexpr const char* kUiAutomationService = "UiAutomation";
 
+// The variable of the activation environment in which a creator names its working folder, so
+// that the servers the bus starts read the relative file names it hands over as it does.
+inline constexpr const char* kCreatorFolderVariable = "JANTREL_WORKING_DIRECTORY";
+
 }  // namespace bus

@@ -9,20 +9,110 @@
 #include "bus/BusNames.h"
 
 namespace bus {
+using automation::Bounds;
 using automation::Variant;
+using automation::VariantArray;
 using automation::VarType;
 
 namespace {
-void Write(QDBusArgument& out, const Variant& v, ReferenceTable& refs);
+// The bounds of one dimension on the wire, (ii).
+struct WireBounds {
+    qint32 lower = 0;
+    qint32 upper = -1;
+};
 
-QDBusVariant Enc(const Variant& v, ReferenceTable& refs) {
+QDBusArgument& operator<<(QDBusArgument& out, const WireBounds& b) {
+    out.beginStructure();
+    out << b.lower << b.upper;
+    out.endStructure();
+    return out;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& in, WireBounds& b) {
+    in.beginStructure();
+    in >> b.lower >> b.upper;
+    in.endStructure();
+    return in;
+}
+}  // namespace
+}  // namespace bus
+
+Q_DECLARE_METATYPE(bus::WireBounds)
+
+namespace bus {
+namespace {
+
+// The type numbers that travel as y.
+constexpr uchar kWireEmpty = 0;
+constexpr uchar kWireNull = 1;
+constexpr uchar kWireMissing = 10;
+
+const QLatin1String kSingleSignature("(d)");
+const QLatin1String kObjectSignature("(so)");
+const QLatin1String kArraySignature("(a(ii)av)");
+
+void RegisterWireTypes() {
+    static const bool registered = [] {
+        qDBusRegisterMetaType<WireBounds>();
+        return true;
+    }();
+    (void)registered;
+}
+
+QDBusVariant Encode(const Variant& v, ReferenceTable& refs, int depth);
+
+void WriteArray(QDBusArgument& out, const VariantArray& array, ReferenceTable& refs, int depth) {
+    if (depth >= kMaxNesting) throw MalformedMessage("arrays are nested too deeply");
+    out.beginStructure();
+    out.beginArray(QMetaType::fromType<WireBounds>());
+    for (int d = 1; d <= array.Dimensions(); ++d) out << WireBounds{array.LBound(d), array.UBound(d)};
+    out.endArray();
+    out.beginArray(QMetaType::fromType<QDBusVariant>());
+    if (array.Dimensions() == 1) {
+        for (int32_t i = array.LBound(1); array.Size() > 0 && i <= array.UBound(1); ++i)
+            out << Encode(array.At(i), refs, depth + 1);
+    } else if (array.Size() > 0) {
+        // Storage order: the first index runs fastest.
+        for (int32_t j = array.LBound(2); j <= array.UBound(2); ++j)
+            for (int32_t i = array.LBound(1); i <= array.UBound(1); ++i)
+                out << Encode(array.At(i, j), refs, depth + 1);
+    }
+    out.endArray();
+    out.endStructure();
+}
+
+QDBusVariant Structured(const Variant& v, ReferenceTable& refs, int depth) {
+    QDBusArgument out;
+    switch (v.Type()) {
+        case VarType::Single:
+            out.beginStructure();
+            out << double(v.AsSingle());
+            out.endStructure();
+            break;
+        case VarType::Object: {
+            const ObjectAddress a =
+                v.AsObject() ? refs.Export(v.AsObject()) : ObjectAddress{std::string(), "/"};
+            out.beginStructure();
+            out << QString::fromStdString(a.busName)
+                << QDBusObjectPath(QString::fromStdString(a.path));
+            out.endStructure();
+            break;
+        }
+        default:
+            WriteArray(out, v.AsArray(), refs, depth);
+            break;
+    }
+    return QDBusVariant(QVariant::fromValue(out));
+}
+
+QDBusVariant Encode(const Variant& v, ReferenceTable& refs, int depth) {
     switch (v.Type()) {
         case VarType::Empty:
-            return QDBusVariant(QVariant::fromValue(uchar(0)));
+            return QDBusVariant(QVariant::fromValue(kWireEmpty));
         case VarType::Null:
-            return QDBusVariant(QVariant::fromValue(uchar(1)));
+            return QDBusVariant(QVariant::fromValue(kWireNull));
         case VarType::Missing:
-            return QDBusVariant(QVariant::fromValue(uchar(10)));
+            return QDBusVariant(QVariant::fromValue(kWireMissing));
         case VarType::Boolean:
             return QDBusVariant(QVariant(v.AsBoolean()));
         case VarType::Integer:
@@ -33,67 +123,121 @@ QDBusVariant Enc(const Variant& v, ReferenceTable& refs) {
             return QDBusVariant(QVariant(v.AsDouble()));
         case VarType::String:
             return QDBusVariant(QVariant(QString::fromStdString(v.AsString())));
-        default: {
-            QDBusArgument arg;
-            Write(arg, v, refs);
-            return QDBusVariant(QVariant::fromValue(arg));
-        }
-    }
-}
-
-void Write(QDBusArgument& out, const Variant& v, ReferenceTable& refs) {
-    switch (v.Type()) {
         case VarType::Single:
-            out.beginStructure();
-            out << double(v.AsSingle());
-            out.endStructure();
-            break;
-        case VarType::Object: {
-            ObjectAddress a = v.AsObject() ? refs.Export(v.AsObject()) : ObjectAddress{"", "/"};
-            out.beginStructure();
-            out << QString::fromStdString(a.busName)
-                << QDBusObjectPath(QString::fromStdString(a.path));
-            out.endStructure();
-            break;
-        }
-        case VarType::Array: {
-            const auto& arr = v.AsArray();
-            out.beginStructure();
-            out.beginArray(qMetaTypeId<QDBusVariant>() == 0 ? QMetaType()
-                                                            : QMetaType::fromType<QDBusArgument>());
-            out.endArray();
-            out.endStructure();
-            (void)arr;
-            break;
-        }
-        default:
-            break;
+        case VarType::Object:
+        case VarType::Array:
+            return Structured(v, refs, depth);
     }
-}
-}  // namespace
-
-QDBusVariant EncodeVariant(const Variant& value, ReferenceTable& refs) {
-    return Enc(value, refs);
+    throw MalformedMessage("a value of an unknown type cannot be sent");
 }
 
-Variant DecodeVariant(const QVariant& in, ReferenceTable& refs) {
+std::string TypeName(const QVariant& value) {
+    if (value.metaType() == QMetaType::fromType<QDBusArgument>())
+        return "'" + value.value<QDBusArgument>().currentSignature().toStdString() + "'";
+    return value.typeName() ? value.typeName() : "an unknown type";
+}
+
+Variant Decode(const QVariant& in, ReferenceTable& refs, int depth);
+
+// Decodes the elements of an av that `in` is positioned on.
+void ReadElements(const QDBusArgument& in, std::vector<Variant>& out, ReferenceTable& refs,
+                  int depth, std::size_t limit) {
+    in.beginArray();
+    while (!in.atEnd()) {
+        if (out.size() >= limit) throw MalformedMessage("an array has more elements than its bounds");
+        QDBusVariant element;
+        in >> element;
+        out.push_back(Decode(element.variant(), refs, depth + 1));
+    }
+    in.endArray();
+}
+
+Variant ReadArray(const QDBusArgument& in, ReferenceTable& refs, int depth) {
+    if (depth >= kMaxNesting) throw MalformedMessage("arrays are nested too deeply");
+    in.beginStructure();
+    std::vector<Bounds> dims;
+    in.beginArray();
+    while (!in.atEnd()) {
+        if (dims.size() == 2) throw MalformedMessage("an array has more than two dimensions");
+        WireBounds b;
+        in >> b;
+        if (int64_t(b.upper) < int64_t(b.lower) - 1)
+            throw MalformedMessage("an array's upper bound is below its lower bound");
+        dims.push_back({b.lower, b.upper});
+    }
+    in.endArray();
+    if (dims.empty()) throw MalformedMessage("an array has no dimensions");
+    uint64_t count = 1;
+    for (const Bounds& b : dims) count *= uint64_t(int64_t(b.upper) - int64_t(b.lower) + 1);
+    if (count > kMaxElements)
+        throw MalformedMessage("an array has more than " + std::to_string(kMaxElements) +
+                               " elements");
+    std::vector<Variant> elements;
+    elements.reserve(std::size_t(count));
+    ReadElements(in, elements, refs, depth, std::size_t(count));
+    in.endStructure();
+    if (elements.size() != count)
+        throw MalformedMessage("an array has " + std::to_string(elements.size()) +
+                               " elements where its bounds need " + std::to_string(count));
+    VariantArray array = dims.size() == 1 ? VariantArray(dims[0]) : VariantArray(dims[0], dims[1]);
+    std::size_t k = 0;
+    if (dims.size() == 1) {
+        for (int32_t i = dims[0].lower; count > 0 && i <= dims[0].upper; ++i)
+            array.At(i) = std::move(elements[k++]);
+    } else if (count > 0) {
+        for (int32_t j = dims[1].lower; j <= dims[1].upper; ++j)
+            for (int32_t i = dims[0].lower; i <= dims[0].upper; ++i)
+                array.At(i, j) = std::move(elements[k++]);
+    }
+    return Variant(std::move(array));
+}
+
+Variant DecodeStructure(const QDBusArgument& in, ReferenceTable& refs, int depth) {
+    const QString signature = in.currentSignature();
+    if (signature == kSingleSignature) {
+        double d = 0;
+        in.beginStructure();
+        in >> d;
+        in.endStructure();
+        return Variant(static_cast<float>(d));
+    }
+    if (signature == kObjectSignature) {
+        QString name;
+        QDBusObjectPath path;
+        in.beginStructure();
+        in >> name >> path;
+        in.endStructure();
+        if (name.isEmpty()) return Variant(automation::ObjectRef());
+        return Variant(refs.Import({name.toStdString(), path.path().toStdString()}));
+    }
+    if (signature == kArraySignature) return ReadArray(in, refs, depth);
+    throw MalformedMessage("a value of type '" + signature.toStdString() +
+                           "' is not an automation value");
+}
+
+Variant Decode(const QVariant& in, ReferenceTable& refs, int depth) {
     QVariant value = in;
     if (value.metaType() == QMetaType::fromType<QDBusVariant>())
         value = value.value<QDBusVariant>().variant();
     switch (value.metaType().id()) {
-        case QMetaType::UChar: {
-            const uchar y = value.value<uchar>();
-            if (y == 0) return Variant();
-            if (y == 1) return Variant::Null();
-            if (y == 10) return Variant::Missing();
-            throw MalformedMessage("bad y");
-        }
+        case QMetaType::UChar:
+            switch (value.value<uchar>()) {
+                case kWireEmpty:
+                    return Variant();
+                case kWireNull:
+                    return Variant::Null();
+                case kWireMissing:
+                    return Variant::Missing();
+                default:
+                    throw MalformedMessage("the byte " + std::to_string(value.value<uchar>()) +
+                                           " names no automation value");
+            }
         case QMetaType::Bool:
             return Variant(value.toBool());
         case QMetaType::Short:
             return Variant(int16_t(value.value<qint16>()));
         case QMetaType::Int:
-            return Variant(int32_t(value.toInt()));
+            return Variant(int32_t(value.value<qint32>()));
         case QMetaType::Double:
             return Variant(value.toDouble());
         case QMetaType::QString:
@@ -101,75 +245,91 @@ Variant DecodeVariant(const QVariant& in, ReferenceTable& refs) {
         default:
             break;
     }
-    if (value.metaType() == QMetaType::fromType<QDBusArgument>()) {
-        const QDBusArgument arg = value.value<QDBusArgument>();
-        const QString sig = arg.currentSignature();
-        if (sig == QLatin1String("(d)")) {
-            double d;
-            arg.beginStructure();
-            arg >> d;
-            arg.endStructure();
-            return Variant(float(d));
-        }
-        if (sig == QLatin1String("(so)")) {
-            QString name;
-            QDBusObjectPath path;
-            arg.beginStructure();
-            arg >> name >> path;
-            arg.endStructure();
-            if (name.isEmpty()) return Variant(automation::ObjectRef());
-            return Variant(refs.Import({name.toStdString(), path.path().toStdString()}));
-        }
-    }
-    throw MalformedMessage("unknown " + std::string(value.typeName() ? value.typeName() : "?"));
+    if (value.metaType() == QMetaType::fromType<QDBusArgument>())
+        return DecodeStructure(value.value<QDBusArgument>(), refs, depth);
+    throw MalformedMessage("a value of type " + TypeName(value) + " is not an automation value");
+}
+}  // namespace
+
+QDBusVariant EncodeVariant(const Variant& value, ReferenceTable& refs) {
+    RegisterWireTypes();
+    return Encode(value, refs, 0);
+}
+
+Variant DecodeVariant(const QVariant& value, ReferenceTable& refs) {
+    RegisterWireTypes();
+    return Decode(value, refs, 0);
 }
 
 QVariant EncodeArgs(const automation::Args& args, ReferenceTable& refs) {
-    QDBusArgument arg;
-    arg.beginArray(QMetaType::fromType<QDBusVariant>());
-    for (const Variant& v : args) arg << Enc(v, refs);
-    arg.endArray();
-    return QVariant::fromValue(arg);
+    RegisterWireTypes();
+    if (args.size() > kMaxArguments)
+        throw MalformedMessage("a call has more than " + std::to_string(kMaxArguments) +
+                               " arguments");
+    QDBusArgument out;
+    out.beginArray(QMetaType::fromType<QDBusVariant>());
+    for (const Variant& v : args) out << Encode(v, refs, 0);
+    out.endArray();
+    return QVariant::fromValue(out);
 }
 
 automation::Args DecodeArgs(const QVariant& value, ReferenceTable& refs) {
+    RegisterWireTypes();
     automation::Args out;
-    if (value.metaType() == QMetaType::fromType<QDBusArgument>()) {
-        const QDBusArgument arg = value.value<QDBusArgument>();
-        arg.beginArray();
-        while (!arg.atEnd()) {
-            QDBusVariant v;
-            arg >> v;
-            out.push_back(DecodeVariant(v.variant(), refs));
-        }
-        arg.endArray();
-        return out;
+    if (value.metaType() != QMetaType::fromType<QDBusArgument>())
+        throw MalformedMessage("the arguments are " + TypeName(value) + ", not 'av'");
+    const QDBusArgument in = value.value<QDBusArgument>();
+    if (in.currentSignature() != QLatin1String("av"))
+        throw MalformedMessage("the arguments are " + TypeName(value) + ", not 'av'");
+    std::vector<Variant> elements;
+    in.beginArray();
+    while (!in.atEnd()) {
+        if (elements.size() >= kMaxArguments)
+            throw MalformedMessage("a call has more than " + std::to_string(kMaxArguments) +
+                                   " arguments");
+        QDBusVariant element;
+        in >> element;
+        elements.push_back(Decode(element.variant(), refs, 0));
     }
-    for (const QVariant& v : value.toList()) out.push_back(DecodeVariant(v, refs));
+    in.endArray();
+    out.assign(std::make_move_iterator(elements.begin()), std::make_move_iterator(elements.end()));
     return out;
 }
 
 QDBusMessage AutomationErrorReply(const QDBusMessage& call, const automation::AutomationError& e) {
-    QDBusMessage r = call.createErrorReply(QString::fromLatin1(kAutomationErrorName), QString());
-    r.setArguments(
+    // The three parts are the error's arguments; the message text (which QtDBus would put
+    // before them as an extra argument) stays empty.
+    QDBusMessage reply = call.createErrorReply(QString::fromLatin1(kAutomationErrorName), QString());
+    reply.setArguments(
         {QString::fromStdString(e.Description()), e.Number(), QString::fromStdString(e.Source())});
-    return r;
+    return reply;
 }
 
 std::optional<automation::AutomationError> ErrorOfReply(const QDBusMessage& reply) {
     if (reply.type() != QDBusMessage::ErrorMessage) return std::nullopt;
-    const auto a = reply.arguments();
-    if (reply.errorName() == QLatin1String(kAutomationErrorName) && a.size() == 3)
-        return automation::AutomationError(a[1].toInt(), a[2].toString().toStdString(),
-                                           a[0].toString().toStdString());
-    int n = automation::err::ServerUnavailable;
+    const QVariantList a = reply.arguments();
+    if (reply.errorName() == QLatin1String(kAutomationErrorName)) {
+        // (description, number, source), possibly after a message text.
+        const qsizetype first = a.size() - 3;
+        if (first >= 0 && a[first].metaType().id() == QMetaType::QString &&
+            a[first + 1].metaType().id() == QMetaType::Int &&
+            a[first + 2].metaType().id() == QMetaType::QString)
+            return automation::AutomationError(a[first + 1].toInt(),
+                                               a[first + 2].toString().toStdString(),
+                                               a[first].toString().toStdString());
+    }
+    int number = automation::err::ServerUnavailable;
     if (reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.AccessDenied"))
-        n = automation::err::PermissionDenied;
-    if (reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.UnknownMethod"))
-        n = automation::err::MemberNotSupported;
-    return automation::AutomationError(
-        n, reply.errorName().toStdString(),
-        automation::StandardDescription(n) + ": " + reply.errorMessage().toStdString());
+        number = automation::err::PermissionDenied;
+    else if (reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.UnknownMethod"))
+        number = automation::err::MemberNotSupported;
+    else if (reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.InvalidArgs"))
+        number = automation::err::InvalidProcedureCall;
+    else if (reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.UnknownObject"))
+        number = automation::err::ObjectDisconnected;
+    std::string description = automation::StandardDescription(number);
+    if (!reply.errorMessage().isEmpty()) description += ": " + reply.errorMessage().toStdString();
+    return automation::AutomationError(number, reply.errorName().toStdString(), description);
 }
 
 }  // namespace bus

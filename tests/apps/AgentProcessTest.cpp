@@ -1,0 +1,147 @@
+// jantrel-host with the agent in its own process, started by a private bus: either side killed
+// in the middle of a session, and a registration whose bus cannot be reached.
+#include <gtest/gtest.h>
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <csignal>
+#include <string>
+
+#include "BusFixture.h"
+#include "LoopUntil.h"
+#include "ProcessEnd.h"
+#include "TempFolder.h"
+
+namespace {
+
+constexpr const char* kRecordMove = "Jantrel.RecordMove";
+// The trace line after which the agent waits for the operator's first answer.
+constexpr const char* kWaitingLine = "post G$";
+
+class AgentProcessTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        bus = &testing_support::TestBus();
+        ASSERT_FALSE(bus->Address().empty()) << "no private bus: " << bus->Problem();
+        environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("JANTREL_REGISTRY", QString::fromStdString(folder / "registry.reg"));
+        environment.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromStdString(bus->Address()));
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(folder.Path()));
+        environment.remove("LC_ALL");
+        environment.insert("LANG", "C.UTF-8");
+        QProcess regserver;
+        regserver.setProcessEnvironment(environment);
+        regserver.start(JANTREL_SERVER_TOOL, {"--regserver", "--services", bus->ServicesFolder()});
+        ASSERT_TRUE(regserver.waitForFinished(20000));
+        ASSERT_EQ(regserver.exitCode(), 0) << regserver.readAllStandardError().toStdString();
+        connection = QDBusConnection::connectToBus(QString::fromStdString(bus->Address()),
+                                                   QStringLiteral("agent-process-test"));
+        ASSERT_TRUE(connection.isConnected());
+    }
+
+    // A host whose interactive operator never answers: the session waits at the first prompt.
+    void StartWaitingHost(QProcess& hostProcess) {
+        hostProcess.setProcessEnvironment(environment);
+        hostProcess.setWorkingDirectory(QString::fromStdString(folder.Path()));
+        hostProcess.start(JANTREL_HOST_TOOL, {"--trace", "--command", "SEEK"});
+        ASSERT_TRUE(hostProcess.waitForStarted());
+        std::string err;
+        const bool waiting = testing_support::LoopUntil([&] {
+            err += hostProcess.readAllStandardError().toStdString();
+            return err.find(kWaitingLine) != std::string::npos ||
+                   hostProcess.state() == QProcess::NotRunning;
+        });
+        ASSERT_TRUE(waiting && err.find(kWaitingLine) != std::string::npos)
+            << "the session does not reach its first prompt: " << err;
+    }
+
+    // The process that serves the agent's class on the bus; 0 when none does.
+    int32_t AgentPid() {
+        QDBusMessage ask = QDBusMessage::createMethodCall(
+            "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+            "GetConnectionUnixProcessID");
+        ask << QString::fromLatin1(kRecordMove);
+        const QDBusMessage reply = connection.call(ask);
+        return reply.type() == QDBusMessage::ReplyMessage ? reply.arguments().value(0).toInt() : 0;
+    }
+
+    testing_support::PrivateBus* bus = nullptr;
+    testing_support::TempFolder folder;
+    QProcessEnvironment environment;
+    QDBusConnection connection{QString()};
+};
+
+TEST_F(AgentProcessTest, AHostKilledMidSessionTakesItsAgentWithIt) {
+    const int rounds = qEnvironmentVariableIntValue("JANTREL_KILL_ROUNDS") > 0
+                           ? qEnvironmentVariableIntValue("JANTREL_KILL_ROUNDS")
+                           : 50;
+    for (int round = 0; round < rounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        QProcess hostProcess;
+        StartWaitingHost(hostProcess);
+        const int32_t agent = AgentPid();
+        ASSERT_GT(agent, 0) << "no process serves " << kRecordMove;
+        ASSERT_NE(agent, hostProcess.processId()) << "the agent runs inside the host";
+        ::kill(static_cast<pid_t>(hostProcess.processId()), SIGKILL);
+        hostProcess.waitForFinished(5000);
+        EXPECT_TRUE(testing_support::WaitForProcessEnd(agent, 2000))
+            << "the agent still runs 2 s after its host was killed";
+    }
+}
+
+TEST_F(AgentProcessTest, AnAgentKilledMidSessionEndsTheHostWithStatus5) {
+    QProcess hostProcess;
+    StartWaitingHost(hostProcess);
+    const int32_t agent = AgentPid();
+    ASSERT_GT(agent, 0);
+    ::kill(agent, SIGKILL);
+    // The host sees it without waiting for any timeout of its own (a bound against a hang).
+    ASSERT_TRUE(hostProcess.waitForFinished(10000)) << "the host still runs";
+    EXPECT_EQ(hostProcess.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(hostProcess.exitCode(), 5);
+    const std::string err = hostProcess.readAllStandardError().toStdString();
+    EXPECT_NE(err.find("\nagent-lost\n"), std::string::npos) << err;
+    EXPECT_NE(err.find("jantrel-host: the agent's process has ended unexpectedly\n"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(err.find("\nterminate\n"), std::string::npos) << "the lost agent was called: " << err;
+}
+
+// The registration names a server, but there is no bus: a clear failure, never the linked
+// agent in its place; --in-process runs the linked one.
+TEST_F(AgentProcessTest, ARegisteredAgentWithoutABusIsAnErrorUnlessInProcess) {
+    environment.insert("DBUS_SESSION_BUS_ADDRESS",
+                       QString::fromStdString("unix:path=" + (folder / "no-bus")));
+    const std::string script = folder / "end.script";
+    {
+        QFile file(QString::fromStdString(script));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("answer R\n");
+    }
+    for (const bool inProcess : {false, true}) {
+        SCOPED_TRACE(inProcess ? "in process" : "out of process");
+        QProcess hostProcess;
+        hostProcess.setProcessEnvironment(environment);
+        hostProcess.setWorkingDirectory(QString::fromStdString(folder.Path()));
+        QStringList args{"--trace", "--command", "SEEK", "--script", QString::fromStdString(script)};
+        if (inProcess) args << "--in-process";
+        hostProcess.start(JANTREL_HOST_TOOL, args);
+        ASSERT_TRUE(hostProcess.waitForFinished(30000));
+        const std::string err = hostProcess.readAllStandardError().toStdString();
+        if (inProcess) {
+            EXPECT_EQ(hostProcess.exitCode(), 0) << err;
+            EXPECT_EQ(err.rfind("initialize true\n", 0), 0u) << err;
+        } else {
+            EXPECT_EQ(hostProcess.exitCode(), 3) << err;
+            EXPECT_NE(err.find("jantrel-host: the agent cannot be started: "), std::string::npos)
+                << err;
+            EXPECT_NE(err.find("initialize false"), std::string::npos) << err;
+        }
+    }
+}
+
+}  // namespace
