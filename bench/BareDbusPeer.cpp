@@ -10,10 +10,11 @@
 //   bare_dbus_peer drive   A: reads commands on standard input, one a line, and answers each
 //                          with one line of per-iteration times in nanoseconds:
 //                            ping N        call B.Ping through the bus daemon, wait for the reply
+//                            ping-peer N   the same over a direct connection to B
 //                            cycle-bus N   call B.Post through the bus daemon, then wait for
 //                                          B's call of Complete and reply to it
 //                            cycle-peer N  the same over a direct connection to B
-//                          (the direct connection is opened by the first cycle-peer).
+//                          (the direct connection is opened by the first command that needs it).
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -164,12 +165,13 @@ int Drive() {
         std::string command;
         long count = 0;
         if (!(in >> command >> count) || count <= 0) {
-            std::cerr << "bare_dbus_peer: expected 'ping|cycle-bus|cycle-peer N'\n";
+            std::cerr << "bare_dbus_peer: expected 'ping|ping-peer|cycle-bus|cycle-peer N'\n";
             return kBadUsage;
         }
         QDBusConnection connection = bus;
         QString service = kBareName;
-        if (command == "cycle-peer") {
+        const bool overPeer = command == "cycle-peer" || command == "ping-peer";
+        if (overPeer) {
             if (!peer) {
                 const QDBusMessage listen = bus.call(
                     QDBusMessage::createMethodCall(kBareName, kPath, kInterface, "Listen"));
@@ -190,7 +192,7 @@ int Drive() {
             std::cerr << "bare_dbus_peer: unknown command '" << command << "'\n";
             return kBadUsage;
         }
-        const bool ping = command == "ping";
+        const bool ping = command == "ping" || command == "ping-peer";
         const QDBusMessage call =
             QDBusMessage::createMethodCall(service, kPath, kInterface, ping ? "Ping" : "Post");
         std::string times;

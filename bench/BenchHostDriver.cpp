@@ -64,6 +64,8 @@ class Driver : public host::ContextEvents {
         m_Context = std::make_shared<host::ContextObject>(*this, settings);
         host::RegisterHostClasses(m_Context);
         if (m_bInProcess) {
+            // The agent linked in, whatever the registration says.
+            automation::SetActivationPolicy(automation::ActivationPolicy::LinkedOnly);
             agent::RegisterAgentClasses(automation::ClassRegistry::Instance());
         } else {
             bus::ClientSettings client;

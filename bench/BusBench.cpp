@@ -12,9 +12,10 @@
 //
 // What is measured (times are per iteration, medians over the repetitions; the counters
 // median_us are the medians of the single iterations within a repetition):
-//   Raw/*            two bare_dbus_peer processes: a call and its reply through the bus daemon;
-//                    a post + callback cycle (A calls B.Post, B replies, B calls A.Complete, A
-//                    replies) through the daemon, and over a direct peer-to-peer connection.
+//   Raw/*            two bare_dbus_peer processes: a call and its reply through the bus daemon
+//                    and over a direct peer-to-peer connection; a post + callback cycle (A calls
+//                    B.Post, B replies, B calls A.Complete, A replies) through the daemon, and over
+//                    a direct peer-to-peer connection.
 //   Agent/Command*   bench_host_driver as the host, completing every command from its loop at
 //                    once; it calls the agent's InternalSendCommand, so one iteration is the
 //                    host's call, the agent's CommandPost with its reply, the host's
@@ -122,6 +123,9 @@ void RawBench(benchmark::State& state, const std::string& command) {
 
 void BM_RawPingPongBus(benchmark::State& state) {
     RawBench(state, "ping");
+}
+void BM_RawPingPongPeer(benchmark::State& state) {
+    RawBench(state, "ping-peer");
 }
 void BM_RawPostCallbackBus(benchmark::State& state) {
     RawBench(state, "cycle-bus");
@@ -343,6 +347,12 @@ constexpr int64_t kStartIterations = 10;
 
 BENCHMARK(BM_RawPingPongBus)
     ->Name("Raw/PingPongBus")
+    ->Iterations(kCallIterations)
+    ->Repetitions(kRepetitions)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RawPingPongPeer)
+    ->Name("Raw/PingPongPeer")
     ->Iterations(kCallIterations)
     ->Repetitions(kRepetitions)
     ->UseManualTime()
