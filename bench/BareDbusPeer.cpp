@@ -4,6 +4,8 @@
 //   bare_dbus_peer serve   B: owns kBareName on the session bus and answers
 //                            Ping()                 -> ()
 //                            Post()                 -> (i id), then calls the caller's Complete(i)
+//                            Drive()                -> () once the caller's Post and Complete
+//                                                      are through (see nest-peer)
 //                            Listen()               -> (s address) of a direct-connection socket
 //                          on the bus and on every direct connection. Prints "ready" once it
 //                          owns the name; ends when its standard input closes.
@@ -14,11 +16,15 @@
 //                            cycle-bus N   call B.Post through the bus daemon, then wait for
 //                                          B's call of Complete and reply to it
 //                            cycle-peer N  the same over a direct connection to B
+//                            nest-peer N   over the direct connection, the agent's command as
+//                                          the host drives it: A calls B.Drive; B calls A.Post,
+//                                          A replies and calls B.Complete, B replies to both
 //                          (the direct connection is opened by the first command that needs it).
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDBusServer>
 #include <QDBusVirtualObject>
 #include <QEventLoop>
@@ -44,44 +50,71 @@ constexpr int kCallTimeoutMs = 30 * 1000;
 constexpr int kBadUsage = 2;
 constexpr int kFailed = 1;
 
-// B's object: answers the three methods on whichever connection the call came.
-class Served : public QDBusVirtualObject {
+// Waits in the loop until `done` holds; the replies and calls that end it are events of this
+// thread.
+template <typename Done>
+void LoopUntil(Done done) {
+    while (!done()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+// The object of both processes, on the bus and on every direct connection.
+class Peer : public QDBusVirtualObject {
   public:
+    bool completed = false;
+
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
         if (message.type() != QDBusMessage::MethodCallMessage) return false;
         QDBusConnection c(connection);
         const QString method = message.member();
         if (method == QLatin1String("Ping")) {
             c.send(message.createReply());
-            return true;
-        }
-        if (method == QLatin1String("Post")) {
-            const int id = ++m_iLast;
-            c.send(message.createReply(QVariant(id)));
-            // The callback goes from the loop, after the reply, as a host completes a command.
-            // Over a direct connection the message names no service.
-            const QString caller = message.service();
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [c, caller, id]() mutable {
-                    QDBusMessage complete =
-                        QDBusMessage::createMethodCall(caller, kPath, kInterface, "Complete");
-                    complete << id;
-                    c.call(complete, QDBus::Block, kCallTimeoutMs);
-                },
-                Qt::QueuedConnection);
-            return true;
-        }
-        if (method == QLatin1String("Listen")) {
+        } else if (method == QLatin1String("Post")) {
+            Post(message, c);
+        } else if (method == QLatin1String("Complete")) {
+            completed = true;
+            c.send(message.createReply());
+        } else if (method == QLatin1String("Drive")) {
+            Drive(message, c);
+        } else if (method == QLatin1String("Listen")) {
             c.send(message.createReply(QVariant(Listen())));
-            return true;
+        } else {
+            c.send(message.createErrorReply(QDBusError::UnknownMethod, method));
         }
-        c.send(message.createErrorReply(QDBusError::UnknownMethod, method));
         return true;
     }
     QString introspect(const QString&) const override { return {}; }
 
   private:
+    // Replies with a new id, then calls the caller's Complete(id) from the loop, as a host
+    // completes a command. Over a direct connection the message names no service.
+    void Post(const QDBusMessage& message, QDBusConnection& c) {
+        const int id = ++m_iLast;
+        c.send(message.createReply(QVariant(id)));
+        const QString caller = message.service();
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [c, caller, id]() mutable {
+                QDBusMessage complete =
+                    QDBusMessage::createMethodCall(caller, kPath, kInterface, "Complete");
+                complete << id;
+                c.call(complete, QDBus::Block, kCallTimeoutMs);
+            },
+            Qt::QueuedConnection);
+    }
+
+    // The caller's Post, then the wait for its Complete, then the reply: the agent's
+    // InternalSendCommand in plain QtDBus. While it waits the loop serves the caller's calls.
+    void Drive(const QDBusMessage& message, QDBusConnection& c) {
+        message.setDelayedReply(true);
+        completed = false;
+        QDBusPendingCallWatcher post(c.asyncCall(QDBusMessage::createMethodCall(
+            message.service(), kPath, kInterface, QStringLiteral("Post"))));
+        bool posted = false;
+        QObject::connect(&post, &QDBusPendingCallWatcher::finished, [&posted] { posted = true; });
+        LoopUntil([&] { return posted && completed; });
+        c.send(message.createReply());
+    }
+
     QString Listen() {
         if (m_Server) return m_Server->address();
         m_Folder = std::make_unique<QTemporaryDir>();
@@ -108,7 +141,7 @@ int Serve() {
         std::cerr << "bare_dbus_peer: no session bus\n";
         return kFailed;
     }
-    Served served;
+    Peer served;
     bus.registerVirtualObject(kPath, &served);
     if (bus.interface()->registerService(kBareName).value() !=
         QDBusConnectionInterface::ServiceRegistered) {
@@ -128,19 +161,6 @@ int Serve() {
     return QCoreApplication::exec();
 }
 
-// A's object: Complete(i) sets the flag that ends the cycle's wait.
-class Completion : public QDBusVirtualObject {
-  public:
-    bool done = false;
-    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
-        if (message.type() != QDBusMessage::MethodCallMessage) return false;
-        QDBusConnection(connection).send(message.createReply());
-        if (message.member() == QLatin1String("Complete")) done = true;
-        return true;
-    }
-    QString introspect(const QString&) const override { return {}; }
-};
-
 using Clock = std::chrono::steady_clock;
 
 bool Check(const QDBusMessage& reply, const char* what) {
@@ -155,7 +175,7 @@ int Drive() {
         std::cerr << "bare_dbus_peer: no session bus\n";
         return kFailed;
     }
-    Completion completion;
+    Peer completion;
     bus.registerVirtualObject(kPath, &completion);
     std::optional<QDBusConnection> peer;
 
@@ -165,12 +185,14 @@ int Drive() {
         std::string command;
         long count = 0;
         if (!(in >> command >> count) || count <= 0) {
-            std::cerr << "bare_dbus_peer: expected 'ping|ping-peer|cycle-bus|cycle-peer N'\n";
+            std::cerr
+                << "bare_dbus_peer: expected 'ping|ping-peer|cycle-bus|cycle-peer|nest-peer N'\n";
             return kBadUsage;
         }
         QDBusConnection connection = bus;
         QString service = kBareName;
-        const bool overPeer = command == "cycle-peer" || command == "ping-peer";
+        const bool overPeer =
+            command == "cycle-peer" || command == "ping-peer" || command == "nest-peer";
         if (overPeer) {
             if (!peer) {
                 const QDBusMessage listen = bus.call(
@@ -193,16 +215,29 @@ int Drive() {
             return kBadUsage;
         }
         const bool ping = command == "ping" || command == "ping-peer";
-        const QDBusMessage call =
-            QDBusMessage::createMethodCall(service, kPath, kInterface, ping ? "Ping" : "Post");
+        const bool nest = command == "nest-peer";
+        const QDBusMessage call = QDBusMessage::createMethodCall(service, kPath, kInterface,
+                                                                 ping   ? "Ping"
+                                                                 : nest ? "Drive"
+                                                                        : "Post");
         std::string times;
         for (long i = 0; i < count; ++i) {
-            completion.done = false;
+            completion.completed = false;
             const auto start = Clock::now();
-            if (!Check(connection.call(call, QDBus::Block, kCallTimeoutMs), "call")) return kFailed;
-            // B's Complete comes as an event of this thread.
-            while (!ping && !completion.done)
-                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            if (nest) {
+                // B calls this process's Post while the call waits: the loop serves it.
+                QDBusPendingCallWatcher drive(connection.asyncCall(call, kCallTimeoutMs));
+                bool driven = false;
+                QObject::connect(&drive, &QDBusPendingCallWatcher::finished,
+                                 [&driven] { driven = true; });
+                LoopUntil([&driven] { return driven; });
+                if (!Check(drive.reply(), "Drive")) return kFailed;
+            } else {
+                if (!Check(connection.call(call, QDBus::Block, kCallTimeoutMs), "call"))
+                    return kFailed;
+                // B's Complete comes as an event of this thread.
+                LoopUntil([&] { return ping || completion.completed; });
+            }
             const auto ns =
                 std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count();
             times += std::to_string(ns);

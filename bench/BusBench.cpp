@@ -10,12 +10,18 @@
 // server registered there) and never touches the user's bus. Pick some with
 // --benchmark_filter=REGEX. Nothing here runs under ctest.
 //
+// The machine may be shared: --benchmark_enable_random_interleaving=true runs the repetitions
+// of all benchmarks in a shuffled order, so that a busy spell does not hit one figure only.
+//
 // What is measured (times are per iteration, medians over the repetitions; the counters
 // median_us are the medians of the single iterations within a repetition):
 //   Raw/*            two bare_dbus_peer processes: a call and its reply through the bus daemon
 //                    and over a direct peer-to-peer connection; a post + callback cycle (A calls
 //                    B.Post, B replies, B calls A.Complete, A replies) through the daemon, and over
-//                    a direct peer-to-peer connection.
+//                    a direct peer-to-peer connection; Raw/NestedPeer, over the direct connection,
+//                    the same messages as Agent/Command below (A calls B.Drive, B calls A.Post, A
+//                    replies and calls B.Complete, B replies to both), waiting as the bridge does
+//                    (asynchronous call, the loop serving calls meanwhile).
 //   Agent/Command*   bench_host_driver as the host, completing every command from its loop at
 //                    once; it calls the agent's InternalSendCommand, so one iteration is the
 //                    host's call, the agent's CommandPost with its reply, the host's
@@ -23,7 +29,7 @@
 //                    counter call_us is one plain call of the agent (its property Name) from
 //                    the same host; cycle_us = iteration - call_us is the agent's
 //                    CommandPost -> CommandComplete cycle, the figure to set beside
-//                    Raw/PostCallbackPeer.
+//                    Raw/PostCallbackPeer; the iteration itself compares with Raw/NestedPeer.
 //   Agent/Start*     creation (bus activation of jantrel) to Initialize returning true; the
 //                    counter prompt_ms is creation to the first prompt, by which the agent's
 //                    window is shown. Bare/DialogStart: spawning bare_qt_dialog to its line.
@@ -126,6 +132,9 @@ void BM_RawPingPongBus(benchmark::State& state) {
 }
 void BM_RawPingPongPeer(benchmark::State& state) {
     RawBench(state, "ping-peer");
+}
+void BM_RawNestedPeer(benchmark::State& state) {
+    RawBench(state, "nest-peer");
 }
 void BM_RawPostCallbackBus(benchmark::State& state) {
     RawBench(state, "cycle-bus");
@@ -365,6 +374,12 @@ BENCHMARK(BM_RawPostCallbackBus)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RawPostCallbackPeer)
     ->Name("Raw/PostCallbackPeer")
+    ->Iterations(kCallIterations)
+    ->Repetitions(kRepetitions)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RawNestedPeer)
+    ->Name("Raw/NestedPeer")
     ->Iterations(kCallIterations)
     ->Repetitions(kRepetitions)
     ->UseManualTime()
