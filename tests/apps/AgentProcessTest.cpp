@@ -61,9 +61,9 @@ class AgentProcessTest : public ::testing::Test {
 
     // The process that serves the agent's class on the bus; 0 when none does.
     int32_t AgentPid() {
-        QDBusMessage ask = QDBusMessage::createMethodCall(
-            "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-            "GetConnectionUnixProcessID");
+        QDBusMessage ask =
+            QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                           "org.freedesktop.DBus", "GetConnectionUnixProcessID");
         ask << QString::fromLatin1(kRecordMove);
         const QDBusMessage reply = connection.call(ask);
         return reply.type() == QDBusMessage::ReplyMessage ? reply.arguments().value(0).toInt() : 0;
@@ -127,7 +127,8 @@ TEST_F(AgentProcessTest, ARegisteredAgentWithoutABusIsAnErrorUnlessInProcess) {
         QProcess hostProcess;
         hostProcess.setProcessEnvironment(environment);
         hostProcess.setWorkingDirectory(QString::fromStdString(folder.Path()));
-        QStringList args{"--trace", "--command", "SEEK", "--script", QString::fromStdString(script)};
+        QStringList args{"--trace", "--command", "SEEK", "--script",
+                         QString::fromStdString(script)};
         if (inProcess) args << "--in-process";
         hostProcess.start(JANTREL_HOST_TOOL, args);
         ASSERT_TRUE(hostProcess.waitForFinished(30000));
