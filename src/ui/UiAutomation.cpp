@@ -121,8 +121,10 @@ struct Watcher {
 // The watchers of this process. The toolkit has one first-shown observer, which hands each
 // shown form to all of them; it is set while any watcher lives.
 std::vector<std::weak_ptr<Watcher>>& Watchers() {
-    static std::vector<std::weak_ptr<Watcher>> watchers;
-    return watchers;
+    // Never destroyed: an object that a static of another file holds may stop watching while
+    // the program exits.
+    static auto* watchers = new std::vector<std::weak_ptr<Watcher>>;
+    return *watchers;
 }
 
 void NotifyShown(const std::weak_ptr<Watcher>& watcher, const automation::ObjectRef& observer,

@@ -115,7 +115,7 @@ class StandInAgent : public automation::Dispatch {
   public:
     explicit StandInAgent(AgentProcess& process) : m_Process(process) {}
 
-    Variant invoke(std::string_view member, automation::Kind kind, Args& args) override {
+    Variant invoke(std::string_view member, automation::Kind, Args& args) override {
         const std::string name(member);
         m_Process.Enter("agent." + name);
         if (name == "Initialize") {
@@ -126,7 +126,6 @@ class StandInAgent : public automation::Dispatch {
         }
         if (name == "CommandComplete") m_Process.Tell("AgentComplete", {true});
         if (name == "Terminate") m_Process.forms.clear();
-        (void)kind;
         return {};
     }
 
