@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "AgentPlacement.h"
 #include "agent/ModStartup.h"
 #include "automation/ClassRegistry.h"
 #include "host/HostSession.h"
@@ -141,9 +142,9 @@ int main(int argc, char** argv) {
     int exitStatus = 0;
     std::vector<std::string> program;
     {
-        // The agent runs in this process either way until the host starts it on the bus;
-        // a.inProcess keeps it here then.
-        host::HostSession session(a.options, std::cerr, host::InProcessAgentLink());
+        // In the agent's own process when its class is registered with a local server (and
+        // not --in-process); else linked into this one.
+        host::HostSession session(a.options, std::cerr, hostapp::PrepareAgentLink(a.inProcess));
         if (a.hasScript) {
             session.SetOperator(
                 std::make_unique<host::ScriptedOperator>(std::move(lines), session));
