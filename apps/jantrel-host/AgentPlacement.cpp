@@ -17,10 +17,21 @@ namespace {
 // own, so the host hands these over. An unset one goes as empty (which these programs read as
 // unset), so that a value left on the bus by an earlier host does not stay.
 constexpr const char* kAgentEnvironment[] = {
-    "JANTREL_REGISTRY", "JANTREL_HELP_VIEWER", "XDG_CONFIG_HOME", "XDG_DATA_HOME",
-    "LANG",             "LANGUAGE",            "LC_ALL",          "LC_MESSAGES",
-    "LC_NUMERIC",       "LC_CTYPE",            "LC_TIME",         "LC_COLLATE",
-    "QT_QPA_PLATFORM",  "QT_ENABLE_HIGHDPI_SCALING",              "QT_SCALE_FACTOR",
+    "JANTREL_REGISTRY",
+    "JANTREL_HELP_VIEWER",
+    "XDG_CONFIG_HOME",
+    "XDG_DATA_HOME",
+    "LANG",
+    "LANGUAGE",
+    "LC_ALL",
+    "LC_MESSAGES",
+    "LC_NUMERIC",
+    "LC_CTYPE",
+    "LC_TIME",
+    "LC_COLLATE",
+    "QT_QPA_PLATFORM",
+    "QT_ENABLE_HIGHDPI_SCALING",
+    "QT_SCALE_FACTOR",
     "QT_FONT_DPI",
 };
 // Handed over only when set: other servers of the bus need them as the session has them.

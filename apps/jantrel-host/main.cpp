@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "AgentPlacement.h"
 #include "agent/ModStartup.h"
 #include "automation/ClassRegistry.h"
 #include "host/HostSession.h"
@@ -25,6 +26,17 @@ constexpr const char* kUsage =
     "                    [--trace] [--out FILE]\n"
     "                    [--context online|offline|none] [--screenshot FOLDER]\n";
 
+// --help: the usage, what the options that the usage does not explain do, and the statuses.
+constexpr const char* kHelp =
+    "\n"
+    "  --in-process   run the agent in this process\n"
+    "\n"
+    "exit status: 0 the agent completed with false, 1 it completed with true,\n"
+    "             2 bad usage, a script that does not fit the session, or a part program or\n"
+    "               picture that cannot be written, 3 Initialize returned false,\n"
+    "             4 the host terminated the agent before it completed,\n"
+    "             5 the agent's process has ended unexpectedly\n";
+
 int Usage(const std::string& message) {
     std::cerr << "jantrel-host: " << message << '\n' << kUsage;
     return host::status::Misfit;
@@ -36,6 +48,7 @@ struct Arguments {
     std::string out;
     bool hasScript = false;
     bool hasOut = false;
+    bool inProcess = false;
 };
 
 }  // namespace
@@ -54,10 +67,12 @@ int main(int argc, char** argv) {
         };
         std::string v;
         if (arg == "--help" || arg == "-h") {
-            std::cout << kUsage;
+            std::cout << kUsage << kHelp;
             return 0;
         } else if (arg == "--trace") {
             a.options.trace = true;
+        } else if (arg == "--in-process") {
+            a.inProcess = true;
         } else if (arg == "--command") {
             if (!value(a.options.command)) return Usage("--command needs a word");
         } else if (arg == "--language") {
@@ -127,7 +142,9 @@ int main(int argc, char** argv) {
     int exitStatus = 0;
     std::vector<std::string> program;
     {
-        host::HostSession session(a.options, std::cerr);
+        // In the agent's own process when its class is registered with a local server (and
+        // not --in-process); else linked into this one.
+        host::HostSession session(a.options, std::cerr, hostapp::PrepareAgentLink(a.inProcess));
         if (a.hasScript) {
             session.SetOperator(
                 std::make_unique<host::ScriptedOperator>(std::move(lines), session));
@@ -135,10 +152,13 @@ int main(int argc, char** argv) {
             session.SetOperator(std::make_unique<host::InteractiveOperator>(std::cerr));
         }
         exitStatus = session.Run();
+        if (exitStatus == host::status::AgentLost)
+            std::cerr << "jantrel-host: the agent's process has ended unexpectedly\n";
         program = session.Program();
         for (const std::string& problem : session.ScreenshotProblems()) {
             std::cerr << "jantrel-host: cannot write the picture " << problem << '\n';
-            if (exitStatus != host::status::Misfit) exitStatus = host::status::Misfit;
+            // A lost agent outweighs a missing picture.
+            if (exitStatus != host::status::AgentLost) exitStatus = host::status::Misfit;
         }
         if (!session.MisfitMessage().empty()) {
             std::cerr << "jantrel-host: the script does not fit the session: "

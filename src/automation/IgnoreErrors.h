@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <utility>
 
 #include "automation/AutomationError.h"
@@ -16,6 +17,18 @@ void IgnoreAutomationErrors(Operation&& operation) {
         std::forward<Operation>(operation)();
     } catch (const AutomationError&) {
         // Ignored by policy: the caller only forwards or cleans up.
+    }
+}
+
+// Runs the operation and ignores an AutomationError that it raises, except one numbered
+// `kept`, which passes on (a cleanup that must still learn that the other side has gone).
+template <class Operation>
+void IgnoreAutomationErrorsExcept(int32_t kept, Operation&& operation) {
+    try {
+        std::forward<Operation>(operation)();
+    } catch (const AutomationError& e) {
+        if (e.Number() == kept) throw;
+        // Any other is ignored by policy: the caller only forwards or cleans up.
     }
 }
 

@@ -65,7 +65,8 @@ void WriteArray(QDBusArgument& out, const VariantArray& array, ReferenceTable& r
     if (depth >= kMaxNesting) throw MalformedMessage("arrays are nested too deeply");
     out.beginStructure();
     out.beginArray(QMetaType::fromType<WireBounds>());
-    for (int d = 1; d <= array.Dimensions(); ++d) out << WireBounds{array.LBound(d), array.UBound(d)};
+    for (int d = 1; d <= array.Dimensions(); ++d)
+        out << WireBounds{array.LBound(d), array.UBound(d)};
     out.endArray();
     out.beginArray(QMetaType::fromType<QDBusVariant>());
     if (array.Dimensions() == 1) {
@@ -144,7 +145,8 @@ void ReadElements(const QDBusArgument& in, std::vector<Variant>& out, ReferenceT
                   int depth, std::size_t limit) {
     in.beginArray();
     while (!in.atEnd()) {
-        if (out.size() >= limit) throw MalformedMessage("an array has more elements than its bounds");
+        if (out.size() >= limit)
+            throw MalformedMessage("an array has more elements than its bounds");
         QDBusVariant element;
         in >> element;
         out.push_back(Decode(element.variant(), refs, depth + 1));
@@ -299,7 +301,8 @@ automation::Args DecodeArgs(const QVariant& value, ReferenceTable& refs) {
 QDBusMessage AutomationErrorReply(const QDBusMessage& call, const automation::AutomationError& e) {
     // The three parts are the error's arguments; the message text (which QtDBus would put
     // before them as an extra argument) stays empty.
-    QDBusMessage reply = call.createErrorReply(QString::fromLatin1(kAutomationErrorName), QString());
+    QDBusMessage reply =
+        call.createErrorReply(QString::fromLatin1(kAutomationErrorName), QString());
     reply.setArguments(
         {QString::fromStdString(e.Description()), e.Number(), QString::fromStdString(e.Source())});
     return reply;

@@ -52,7 +52,7 @@ class MalformedMessage : public std::runtime_error {
 };
 
 // Limits of what one message may carry.
-inline constexpr int kMaxNesting = 32;                 // arrays inside arrays
+inline constexpr int kMaxNesting = 16;  // arrays inside arrays (D-Bus allows about 20)
 inline constexpr std::size_t kMaxElements = 1u << 20;  // elements of one array, all dims
 inline constexpr std::size_t kMaxArguments = 1024;     // arguments of one call
 

@@ -1,20 +1,20 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "automation/Variant.h"
+#include "host/AgentLink.h"
 #include "host/ContextObject.h"
 #include "host/ContextServer.h"
 #include "host/Operator.h"
 #include "host/SimulatedMachine.h"
-
-namespace platform {
-class Form;
-}
 
 namespace host {
 
@@ -39,14 +39,23 @@ inline constexpr int CompletedTrue = 1;
 inline constexpr int Misfit = 2;
 inline constexpr int InitializeFailed = 3;
 inline constexpr int Terminated = 4;
+// The agent's process ended before the session did.
+inline constexpr int AgentLost = 5;
 }  // namespace status
+
+class WindowObserver;
 
 // One teach session of the replacement host: creates the agent, hands it a context object
 // on the simulated machine, completes or cancels its commands as the operator decides, and
-// collects the part program that the agent builds.
+// collects the part program that the agent builds. It works the agent's windows only through
+// the UI-automation object of the agent's process, as an operator does: it finds them by name,
+// clicks, presses keys and takes pictures there, and hears of each shown window from there.
+// When the agent's process ends before the session does (the link reports it, or a call
+// raises error 462), the trace's last line is "agent-lost", the agent is not called again and
+// the session ends with status AgentLost.
 class HostSession : public ContextEvents, public OperatorActions {
   public:
-    HostSession(HostOptions options, std::ostream& trace);
+    HostSession(HostOptions options, std::ostream& trace, AgentLink link = InProcessAgentLink());
     ~HostSession() override;
 
     void SetOperator(std::unique_ptr<Operator> op) { m_Operator = std::move(op); }
@@ -80,15 +89,39 @@ class HostSession : public ContextEvents, public OperatorActions {
     void TerminateAgent();
     void End(int exitStatus);
     void Trace(const std::string& line);
-    void OnFormShown(platform::Form& form);
-    void SaveScreenshot(const platform::Form& form, const std::string& name);
+    // Runs work from the loop while this session exists.
+    void Post(std::function<void()> work);
+
+    // A window of the agent's process was shown (the UI-automation object's report).
+    void OnWindowShown(int32_t hWnd, const std::string& name, const std::string& caption);
+    void SaveScreenshot(int32_t hWnd, const std::string& name);
+    // The agent's window (its first form named so), if loaded.
+    std::optional<int32_t> AgentWindow();
+    // The handle of a form's control; none when the form has no such control with a handle.
+    std::optional<int32_t> ControlOf(int32_t form, const std::string& name, int32_t index = -1);
+    // Clicks a control of the agent's window, if the window is loaded.
+    void ClickInAgentWindow(const std::string& name, int32_t index = -1);
+    automation::Variant CallWindows(std::string_view member, automation::Args args);
+
+    // Runs calls into the agent's process; error 462 from them ends the session as agent-lost
+    // instead of passing on. False when the agent is lost, before the calls or by them.
+    template <class Calls>
+    bool Reach(Calls&& calls);
+    void AgentLost();
 
     HostOptions m_Options;
     std::ostream& m_Trace;
+    AgentLink m_Link;
     std::unique_ptr<Operator> m_Operator;
     std::shared_ptr<SimulatedMachine> m_Machine;
     std::shared_ptr<ContextObject> m_Context;
     automation::ObjectRef m_Agent;
+    // The UI-automation object of the agent's process, and the host's observer of its windows.
+    automation::ObjectRef m_Windows;
+    std::shared_ptr<WindowObserver> m_Observer;
+    // Lives as long as the session: work posted to the loop, and the link's report of a lost
+    // agent, look at it first.
+    std::shared_ptr<int> m_Alive = std::make_shared<int>(0);
     std::vector<std::string> m_Program;
     std::string m_sMisfit;
     std::vector<std::string> m_ScreenshotProblems;
@@ -97,7 +130,9 @@ class HostSession : public ContextEvents, public OperatorActions {
     int32_t m_lLastId = 0;
     int m_iStatus = status::CompletedFalse;
     bool m_bDone = false;
-    bool m_bTerminated = false;
+    bool m_bTerminated = false;  // Terminate was called, or there is nobody to call it on
+    bool m_bAgentEnded = false;  // the agent answered Terminate: its process may end now
+    bool m_bLost = false;
 };
 
 // Registers the host's classes: the machine-language object and the context server, which

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "automation/AutomationError.h"
 #include "automation/Dispatch.h"
 
 // The windows of this process as an automation object, for a program that drives them as an
@@ -21,12 +22,22 @@
 //   PressKey(hWnd, key)      a key pressed and released in a form's focused control:
 //                            "Enter", "Escape", "Tab", "Space" or "F1"
 //   PressCloseBox(hWnd)      the operator presses a form's close box
-//   Grab(hWnd) -> text       a picture of a form as PNG, base64-encoded
-//   Watch(observer)          observer.WindowShown(hWnd, Name, Caption) is called the first
-//                            time each form is shown, before Show returns; Nothing stops it
+//   Grab(hWnd) -> text       a picture of a form's client area as PNG, base64-encoded
+//   Watch(observer)          observer.WindowShown(hWnd, Name, Caption) is called once for
+//                            each form shown from then on, from the event loop after its
+//                            first Show has returned: a modal form (a message box) already
+//                            waits for its answer when the observer reacts, even when the
+//                            reaction comes later from another process. A form unloaded before
+//                            the loop comes round is not reported. Nothing stops it; a new
+//                            observer takes the old one's place. What the observer raises is
+//                            ignored.
 //
-// A handle that names no form (or no control) raises error 5; an unknown key name error 5.
+// A handle that names no form (or no control) raises error 5; an unknown key name error 5;
+// a form that cannot be drawn kPictureFailed with the reason.
 namespace ui {
+
+// Grab: the form's picture cannot be drawn or encoded.
+inline constexpr int32_t kPictureFailed = automation::err::ObjectErrorBase + 1;
 
 // Columns of the rows that Windows and Controls return.
 namespace window_column {

@@ -17,6 +17,7 @@
 #include "strings/modStringRes.h"
 #include "ui/FitControlFonts.h"
 #include "ui/MessageBoxButtons.h"
+#include "ui/MessageBoxNames.h"
 #include "ui/modMessageBox.h"
 
 namespace ui {
@@ -81,8 +82,9 @@ platform::Form& frmMessageBox::Loaded() {
 }
 
 void frmMessageBox::Load() {
-    auto form = std::make_unique<platform::Form>("frmMessageBox", kDesignWidth, kDesignHeight,
-                                                 /*controlBox=*/false);
+    auto form =
+        std::make_unique<platform::Form>(message_box_names::kForm, kDesignWidth, kDesignHeight,
+                                         /*controlBox=*/false);
     form->SetCaption("Message Box");
 
     Controls c;
@@ -90,7 +92,7 @@ void frmMessageBox::Load() {
     c.picIcon->Move(180, 360, 510, 510);
     c.picIcon->SetAutoRedraw(true);
 
-    c.lblMsg = &form->AddLabel("lblMsg");
+    c.lblMsg = &form->AddLabel(message_box_names::kMessage);
     c.lblMsg->Move(1020, 120, 4245, 1095);
     c.lblMsg->SetWordWrap(true);
 

@@ -7,6 +7,7 @@
 #include "platform/LineControl.h"
 #include "platform/PictureBox.h"
 #include "window/FormMain.h"
+#include "window/FormMainNames.h"
 
 namespace window {
 
@@ -39,7 +40,7 @@ platform::Label& AddCentredLabel(platform::Form& form, const std::string& name, 
 
 platform::PictureBox& AddPictureButton(platform::Form& form, int16_t index, double left, double top,
                                        double width, double height, std::string tag) {
-    platform::PictureBox& box = form.AddPictureBox("picButton", index);
+    platform::PictureBox& box = form.AddPictureBox(names::kPictureButton, index);
     box.Move(left, top, width, height);
     box.SetBackColor(platform::SystemColor::ButtonFace);
     box.SetTag(std::move(tag));
@@ -60,7 +61,7 @@ platform::CommandButton& AddButton(platform::Form& form, const std::string& name
 }  // namespace
 
 void FormMain::CreateControls() {
-    m_Form = std::make_unique<platform::Form>("FormMain", 6180, 3975, true);
+    m_Form = std::make_unique<platform::Form>(names::kForm, 6180, 3975, true);
     platform::Form& form = *m_Form;
     form.Move(1200, 1575);
     form.SetBackColor(kFormGrey);
@@ -81,9 +82,9 @@ void FormMain::CreateControls() {
     m_Line1[1]->SetPoints(90, 2805, 6060, 2805);
     m_Line1[1]->SetBorderColor(platform::SystemColor::Highlight3D);
 
-    m_cmdCancel = &AddButton(form, "cmdCancel", "Cancel", 3720, 2880, 1125, 345);
+    m_cmdCancel = &AddButton(form, names::kCancel, "Cancel", 3720, 2880, 1125, 345);
     m_cmdCancel->SetCancel(true);
-    m_cmdHelp = &AddButton(form, "cmdHelp", "Help", 4950, 2880, 1125, 345);
+    m_cmdHelp = &AddButton(form, names::kHelp, "Help", 4950, 2880, 1125, 345);
     m_cmdAgentThread = &AddButton(form, "cmdAgentThread", "Agent Thread", 120, 2940, 1365, 435);
     m_cmdAgentThread->SetVisible(false);
 

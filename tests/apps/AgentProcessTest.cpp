@@ -44,12 +44,12 @@ class AgentProcessTest : public ::testing::Test {
     }
 
     // A host whose interactive operator never answers: the session waits at the first prompt.
-    void StartWaitingHost(QProcess& hostProcess) {
+    // What it has written to standard error so far goes to `err`.
+    void StartWaitingHost(QProcess& hostProcess, std::string& err) {
         hostProcess.setProcessEnvironment(environment);
         hostProcess.setWorkingDirectory(QString::fromStdString(folder.Path()));
         hostProcess.start(JANTREL_HOST_TOOL, {"--trace", "--command", "SEEK"});
         ASSERT_TRUE(hostProcess.waitForStarted());
-        std::string err;
         const bool waiting = testing_support::LoopUntil([&] {
             err += hostProcess.readAllStandardError().toStdString();
             return err.find(kWaitingLine) != std::string::npos ||
@@ -61,9 +61,9 @@ class AgentProcessTest : public ::testing::Test {
 
     // The process that serves the agent's class on the bus; 0 when none does.
     int32_t AgentPid() {
-        QDBusMessage ask = QDBusMessage::createMethodCall(
-            "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-            "GetConnectionUnixProcessID");
+        QDBusMessage ask =
+            QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                           "org.freedesktop.DBus", "GetConnectionUnixProcessID");
         ask << QString::fromLatin1(kRecordMove);
         const QDBusMessage reply = connection.call(ask);
         return reply.type() == QDBusMessage::ReplyMessage ? reply.arguments().value(0).toInt() : 0;
@@ -82,7 +82,8 @@ TEST_F(AgentProcessTest, AHostKilledMidSessionTakesItsAgentWithIt) {
     for (int round = 0; round < rounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         QProcess hostProcess;
-        StartWaitingHost(hostProcess);
+        std::string err;
+        ASSERT_NO_FATAL_FAILURE(StartWaitingHost(hostProcess, err));
         const int32_t agent = AgentPid();
         ASSERT_GT(agent, 0) << "no process serves " << kRecordMove;
         ASSERT_NE(agent, hostProcess.processId()) << "the agent runs inside the host";
@@ -95,7 +96,8 @@ TEST_F(AgentProcessTest, AHostKilledMidSessionTakesItsAgentWithIt) {
 
 TEST_F(AgentProcessTest, AnAgentKilledMidSessionEndsTheHostWithStatus5) {
     QProcess hostProcess;
-    StartWaitingHost(hostProcess);
+    std::string err;
+    ASSERT_NO_FATAL_FAILURE(StartWaitingHost(hostProcess, err));
     const int32_t agent = AgentPid();
     ASSERT_GT(agent, 0);
     ::kill(agent, SIGKILL);
@@ -103,8 +105,9 @@ TEST_F(AgentProcessTest, AnAgentKilledMidSessionEndsTheHostWithStatus5) {
     ASSERT_TRUE(hostProcess.waitForFinished(10000)) << "the host still runs";
     EXPECT_EQ(hostProcess.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(hostProcess.exitCode(), 5);
-    const std::string err = hostProcess.readAllStandardError().toStdString();
-    EXPECT_NE(err.find("\nagent-lost\n"), std::string::npos) << err;
+    err += hostProcess.readAllStandardError().toStdString();
+    // (after the interactive operator's prompt "> ", which ends no line)
+    EXPECT_NE(err.find("agent-lost\n"), std::string::npos) << err;
     EXPECT_NE(err.find("jantrel-host: the agent's process has ended unexpectedly\n"),
               std::string::npos)
         << err;
@@ -127,7 +130,8 @@ TEST_F(AgentProcessTest, ARegisteredAgentWithoutABusIsAnErrorUnlessInProcess) {
         QProcess hostProcess;
         hostProcess.setProcessEnvironment(environment);
         hostProcess.setWorkingDirectory(QString::fromStdString(folder.Path()));
-        QStringList args{"--trace", "--command", "SEEK", "--script", QString::fromStdString(script)};
+        QStringList args{"--trace", "--command", "SEEK", "--script",
+                         QString::fromStdString(script)};
         if (inProcess) args << "--in-process";
         hostProcess.start(JANTREL_HOST_TOOL, args);
         ASSERT_TRUE(hostProcess.waitForFinished(30000));

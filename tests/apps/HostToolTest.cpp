@@ -1,4 +1,5 @@
-// jantrel-host's pictures of the windows (--screenshot), run as a separate process.
+// jantrel-host run as a separate process: its pictures of the windows (--screenshot), its
+// options and its help.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -133,5 +134,22 @@ TEST_F(HostToolTest, ADisplayWithoutAServerIsNoCrash) {
             EXPECT_EQ(r.status, 2) << r.err;
             EXPECT_NE(r.err.find(display), std::string::npos) << r.err;
         }
+    }
+}
+
+TEST_F(HostToolTest, InProcessRunsTheSameSessionAndTheHelpTellsEveryExitStatus) {
+    const Result plain = Run(kOnePoint, {"--trace"});
+    const Result inProcess = Run(kOnePoint, {"--trace", "--in-process"});
+    ASSERT_EQ(inProcess.status, 0) << inProcess.err;
+    EXPECT_EQ(inProcess.out, "AM X1,Y2,Z3\n");
+    EXPECT_EQ(inProcess.err, plain.err);
+
+    const Result help = Run(kOnePoint, {"--help"});
+    EXPECT_EQ(help.status, 0);
+    for (const char* said :
+         {"--in-process", "0 the agent completed with false", "1 it completed with true",
+          "2 bad usage", "3 Initialize returned false", "4 the host terminated the agent",
+          "5 the agent's process has ended unexpectedly"}) {
+        EXPECT_NE(help.out.find(said), std::string::npos) << said << " in:\n" << help.out;
     }
 }

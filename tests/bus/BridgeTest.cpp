@@ -23,6 +23,7 @@
 #include "bus/BusNames.h"
 #include "bus/Node.h"
 #include "bus/ProbeObject.h"
+#include "bus/RawValues.h"
 #include "bus/RemoteObject.h"
 #include "platform/Process.h"
 
@@ -33,6 +34,7 @@ using automation::ObjectRef;
 using automation::Variant;
 using automation::VarType;
 using testing_support::kProbeProgID;
+namespace raw = testing_support::raw;
 
 // Whether a process runs; one that has ended but was not yet reaped by its parent (the bus
 // daemon) does not.
@@ -406,6 +408,12 @@ TEST_F(BridgeTest, MalformedCallsGetAnErrorReply) {
          {QStringLiteral("Echo"), QVariant::fromValue(uchar(3)),
           QVariant::fromValue(QList<QDBusVariant>())}},
         {"Release with a text", QStringLiteral("Release"), {QStringLiteral("all")}},
+        {"an array with bad bounds",
+         QStringLiteral("Echo"),
+         {raw::RawArgs({raw::RawArray({{1, 3}}, {raw::Byte(0)})})}},
+        {"a huge array",
+         QStringLiteral("Echo"),
+         {raw::RawArgs({raw::RawArray({{0, std::numeric_limits<qint32>::max()}}, {})})}},
     };
     for (const auto& row : rows) {
         const QDBusMessage reply = send(row.method, row.arguments);

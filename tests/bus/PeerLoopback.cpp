@@ -50,7 +50,8 @@ PeerLoopback::PeerLoopback(Handler handler) : m_State(std::make_unique<State>(st
     s.server = std::make_unique<QDBusServer>(QStringLiteral("unix:dir=") + s.folder.path());
     s.server->setAnonymousAuthenticationAllowed(false);
     if (!s.server->isConnected()) {
-        s.problem = QStringLiteral("the server does not listen: ") + s.server->lastError().message();
+        s.problem =
+            QStringLiteral("the server does not listen: ") + s.server->lastError().message();
         return;
     }
     QEventLoop loop;
@@ -82,9 +83,9 @@ const QString& PeerLoopback::Problem() const {
 }
 
 QDBusMessage PeerLoopback::NewCall(const QString& member, const QVariantList& arguments) {
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        QString(), QString::fromLatin1(kLoopbackPath), QString::fromLatin1(kLoopbackInterface),
-        member);
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(QString(), QString::fromLatin1(kLoopbackPath),
+                                       QString::fromLatin1(kLoopbackInterface), member);
     call.setArguments(arguments);
     return call;
 }
@@ -94,7 +95,12 @@ QDBusMessage PeerLoopback::Call(const QDBusMessage& call, int timeoutMs) {
     QDBusPendingCallWatcher watcher(client.asyncCall(call, timeoutMs));
     QEventLoop loop;
     QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, &loop, &QEventLoop::quit);
+    // The call's own timeout ends it; this bound only keeps a lost reply from hanging the test.
+    QTimer::singleShot(timeoutMs + 5000, &loop, &QEventLoop::quit);
     if (!watcher.isFinished()) loop.exec();
+    if (!watcher.isFinished())
+        return call.createErrorReply(QStringLiteral("org.jantrel.Test.NoAnswer"),
+                                     QStringLiteral("no reply came back"));
     return watcher.reply();
 }
 

@@ -16,6 +16,7 @@
 #include "automation/VariantArray.h"
 #include "bus/BusNames.h"
 #include "bus/PeerLoopback.h"
+#include "bus/RawValues.h"
 #include "bus/VariantCodec.h"
 
 namespace {
@@ -28,6 +29,7 @@ using automation::VariantArray;
 using automation::VarType;
 using bus::MalformedMessage;
 using testing_support::PeerLoopback;
+using namespace testing_support::raw;
 
 class Plain : public automation::Dispatch {
   public:
@@ -72,7 +74,9 @@ class CodecTest : public ::testing::Test {
               }
           }) {}
 
-    void SetUp() override { ASSERT_TRUE(loopback.Problem().isEmpty()) << loopback.Problem().toStdString(); }
+    void SetUp() override {
+        ASSERT_TRUE(loopback.Problem().isEmpty()) << loopback.Problem().toStdString();
+    }
 
     // The arguments after a trip through a message and back.
     Args RoundTrip(const Args& args) {
@@ -204,7 +208,8 @@ TEST_F(CodecTest, EveryTypeAndShapeComesBackTheSame) {
     for (const auto& row : rows) args.push_back(row.second);
     const Args back = RoundTrip(args);
     ASSERT_EQ(back.size(), rows.size());
-    for (std::size_t k = 0; k < rows.size(); ++k) ExpectSame(rows[k].second, back[k], rows[k].first);
+    for (std::size_t k = 0; k < rows.size(); ++k)
+        ExpectSame(rows[k].second, back[k], rows[k].first);
     EXPECT_EQ(RoundTrip({}).size(), 0u);
 }
 
@@ -212,8 +217,8 @@ TEST_F(CodecTest, StorageOrderRunsTheFirstIndexFastest) {
     // A client written against the wire table lays out a (1 to 2, 1 to 3) grid as
     // (1,1) (2,1) (1,2) (2,2) (1,3) (2,3).
     const Args back = RoundTrip({Grid({1, 2}, {1, 3})});
-    QDBusMessage reply =
-        loopback.Call(PeerLoopback::NewCall("Echo", {bus::EncodeArgs({Grid({1, 2}, {1, 3})}, table)}));
+    QDBusMessage reply = loopback.Call(
+        PeerLoopback::NewCall("Echo", {bus::EncodeArgs({Grid({1, 2}, {1, 3})}, table)}));
     const QDBusArgument av = reply.arguments().value(0).value<QDBusArgument>();
     av.beginArray();
     QDBusVariant first;
@@ -242,52 +247,6 @@ TEST_F(CodecTest, StorageOrderRunsTheFirstIndexFastest) {
     ExpectSame(Grid({1, 2}, {1, 3}), back.at(0), "grid");
 }
 
-// Hand-made values, to build what Encode never makes.
-QDBusVariant Byte(uchar y) {
-    return QDBusVariant(QVariant::fromValue(y));
-}
-
-QDBusVariant RawArray(const std::vector<std::pair<qint32, qint32>>& bounds,
-                      const std::vector<QDBusVariant>& elements, std::size_t repeat = 1) {
-    QDBusArgument out;
-    out.beginStructure();
-    out.beginArray(QDBusMetaType::signatureToMetaType("(ii)"));
-    for (const auto& [lower, upper] : bounds) {
-        out.beginStructure();
-        out << lower << upper;
-        out.endStructure();
-    }
-    out.endArray();
-    out.beginArray(QMetaType::fromType<QDBusVariant>());
-    for (std::size_t r = 0; r < repeat; ++r)
-        for (const QDBusVariant& e : elements) out << e;
-    out.endArray();
-    out.endStructure();
-    return QDBusVariant(QVariant::fromValue(out));
-}
-
-QVariant RawArgs(const std::vector<QDBusVariant>& values) {
-    QDBusArgument out;
-    out.beginArray(QMetaType::fromType<QDBusVariant>());
-    for (const QDBusVariant& v : values) out << v;
-    out.endArray();
-    return QVariant::fromValue(out);
-}
-
-QDBusVariant Nested(int depth) {
-    QDBusVariant v = Byte(0);
-    for (int d = 0; d < depth; ++d) v = RawArray({{0, 0}}, {v});
-    return v;
-}
-
-QDBusVariant Structure(const std::function<void(QDBusArgument&)>& write) {
-    QDBusArgument out;
-    out.beginStructure();
-    write(out);
-    out.endStructure();
-    return QDBusVariant(QVariant::fromValue(out));
-}
-
 TEST_F(CodecTest, MalformedValuesAreRefusedWithTheReason) {
     const std::size_t max = bus::kMaxElements;
     struct Row {
@@ -312,8 +271,8 @@ TEST_F(CodecTest, MalformedValuesAreRefusedWithTheReason) {
         {"grid one short", RawArgs({RawArray({{0, 1}, {0, 1}}, {Byte(0), Byte(0), Byte(0)})}),
          "3 elements where its bounds need 4"},
         {"huge bounds",
-         RawArgs({RawArray({{std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()}},
-                           {})}),
+         RawArgs({RawArray(
+             {{std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()}}, {})}),
          "more than 1048576 elements"},
         {"huge grid", RawArgs({RawArray({{0, 65535}, {0, 65535}}, {})}), "more than 1048576"},
         {"one over the element limit", RawArgs({RawArray({{0, qint32(max)}}, {Byte(0)}, max + 1)}),
@@ -327,8 +286,7 @@ TEST_F(CodecTest, MalformedValuesAreRefusedWithTheReason) {
          "more than 1024 arguments"},
         {"the argument limit", RawArgs(std::vector<QDBusVariant>(bus::kMaxArguments, Byte(0))),
          nullptr},
-        {"object that cannot be reached",
-         RawArgs({Structure([](QDBusArgument& a) {
+        {"object that cannot be reached", RawArgs({Structure([](QDBusArgument& a) {
              a << QString(":1.99") << QDBusObjectPath(QStringLiteral("/obj/0"));
          })}),
          "automation error -2147417848"},
@@ -393,8 +351,8 @@ TEST_F(CodecTest, ErrorsKeepTheirThreePartsAndForeignErrorsGetNumbers) {
         EXPECT_EQ(error->Source(), name);
         EXPECT_NE(error->Description().find("said the peer"), std::string::npos);
     }
-    EXPECT_FALSE(bus::ErrorOfReply(loopback.Call(PeerLoopback::NewCall(
-                                       "Echo", {bus::EncodeArgs({}, table)})))
+    EXPECT_FALSE(bus::ErrorOfReply(
+                     loopback.Call(PeerLoopback::NewCall("Echo", {bus::EncodeArgs({}, table)})))
                      .has_value());
 }
 

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <functional>
+
+#include "automation/Variant.h"
+
+namespace host {
+
+// How the host reaches its agent: in this process, or in the agent's own process.
+struct AgentLink {
+    // Creates the agent's RecordMove object.
+    std::function<automation::ObjectRef()> create;
+    // The UI-automation object (members of ui::UiAutomation) of the process that runs `agent`.
+    std::function<automation::ObjectRef(const automation::ObjectRef& agent)> windows;
+    // Calls `lost` once from the loop when the process that runs `agent` has ended; may be
+    // empty (in this process it cannot end on its own).
+    std::function<void(const automation::ObjectRef& agent, std::function<void()> lost)> watch;
+};
+
+// automation::CreateObject(agent::kRecordMoveProgID), a ui::UiAutomation of this process, no
+// watch.
+AgentLink InProcessAgentLink();
+
+}  // namespace host

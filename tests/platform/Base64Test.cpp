@@ -1,0 +1,38 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/Base64.h"
+
+namespace {
+
+TEST(Base64Test, EncodesWithPaddingAndDecodesBack) {
+    struct Case {
+        std::string bytes;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {std::string("\x89PNG\r\n\x1a\n\0\xff", 10), "iVBORw0KGgoA/w=="},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(platform::EncodeBase64(c.bytes), c.text);
+        const auto decoded = platform::DecodeBase64(c.text);
+        ASSERT_TRUE(decoded.has_value());
+        EXPECT_EQ(*decoded, c.bytes);
+    }
+}
+
+TEST(Base64Test, TextThatIsNotBase64IsRefused) {
+    for (const std::string text : {"Zm9v!", "Zg=a", "Z m9v", "Zm9v\n"}) {
+        SCOPED_TRACE(text);
+        EXPECT_FALSE(platform::DecodeBase64(text).has_value());
+    }
+}
+
+}  // namespace
