@@ -38,6 +38,13 @@
 //                    host to complete a command with its window shown, in % of one core.
 //   Agent/Memory     VmRSS of the agent's process with its window shown, against
 //                    Bare/DialogMemory, bare_qt_dialog with its dialog shown.
+//   Session/*        whole sessions of jantrel-host with the agent registered on the bench's
+//                    bus (--in-process: linked in), timed by its --trace lines as they arrive:
+//                    Point, per point of a scripted move session (prompt to next prompt: two
+//                    commands and the agent's calls between them); Start, spawning the host to
+//                    "initialize true" (prompt_ms: to the first prompt, the window shown);
+//                    Wait, the interactive operator reading a pipe that stays open, so that the
+//                    agent waits in its first prompt's command: its CPU over 2 s and its memory.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -46,13 +53,16 @@
 #include <QDBusConnectionInterface>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
+#include <QTimer>
 #include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -351,8 +361,145 @@ void BM_BareDialogMemory(benchmark::State& state) {
     });
 }
 
+// ---- The same in whole sessions of jantrel-host -------------------------------------------
+
+// Trace lines of jantrel-host.
+constexpr const char* kInitializedLine = "initialize true";
+constexpr const char* kPromptLine = "post G$";
+
+// jantrel-host on a private bus with the agent registered there (and not running), its trace
+// read line by line; in its own folder, where its information file goes.
+struct HostSession {
+    PrivateBus bus;
+    QElapsedTimer sinceStart;
+    std::unique_ptr<Helper> host;
+
+    // script: the operator's lines, or empty for the interactive operator on standard input.
+    HostSession(bool inProcess, const std::string& script) {
+        bus.RegisterAgent();
+        QStringList args{QStringLiteral("--trace"), QStringLiteral("--info"),
+                         bus.Folder() + QStringLiteral("/part.ini")};
+        if (!script.empty()) {
+            const QString file = bus.Folder() + QStringLiteral("/session.script");
+            QFile out(file);
+            if (!out.open(QIODevice::WriteOnly) ||
+                out.write(QByteArray::fromStdString(script)) != static_cast<qint64>(script.size()))
+                throw SetupError("cannot write the script");
+            args << QStringLiteral("--script") << file;
+        }
+        if (inProcess) args << QStringLiteral("--in-process");
+        sinceStart.start();
+        host = std::make_unique<Helper>(ProgramBeside("jantrel-host"), args, bus.Environment(),
+                                        QProcess::StandardError);
+    }
+};
+
+// A script of `points` points; the operator then answers R.
+std::string PointsScript(int64_t points) {
+    std::string script = "start 10 20 30\n";
+    for (int64_t i = 0; i < points; ++i)
+        script += "answer\nat " + std::to_string(i % 100) + ".5 2 3\n";
+    return script + "answer R\n";
+}
+
+// Per point of a session: the time from the first prompt's CommandPost to the last, as the
+// host's trace shows them, over the points between. A point of a move session is two commands
+// (the prompt, the position) and the agent's calls between them: the answer, three registers,
+// the instruction. Trace lines come through a pipe, several at once, so the single intervals
+// say little: every iteration gets the mean.
+void SessionPoints(benchmark::State& state, bool inProcess) {
+    Guarded(state, [&] {
+        const int64_t points = state.max_iterations;
+        HostSession session(inProcess, PointsScript(points + 1));
+        session.host->ReadLineStarting(kPromptLine);
+        const int64_t first = session.sinceStart.nsecsElapsed();
+        for (int64_t i = 0; i < points; ++i) session.host->ReadLineStarting(kPromptLine);
+        const double perPoint = static_cast<double>(session.sinceStart.nsecsElapsed() - first) /
+                                static_cast<double>(points);
+        for (auto _ : state) state.SetIterationTime(perPoint * 1e-9);
+        session.host->WaitForEnd(30000);
+    });
+}
+
+void BM_SessionPoint(benchmark::State& state) {
+    SessionPoints(state, false);
+}
+void BM_SessionPointInProcess(benchmark::State& state) {
+    SessionPoints(state, true);
+}
+
+// Spawning jantrel-host to its trace line "initialize true" (the agent activated by the bus and
+// Initialized); the counter prompt_ms is spawning to the first prompt, when the window shows.
+void SessionStart(benchmark::State& state, bool inProcess) {
+    Guarded(state, [&] {
+        std::vector<int64_t> init;
+        std::vector<int64_t> prompt;
+        auto once = [&] {
+            HostSession session(inProcess, PointsScript(0));
+            session.host->ReadLineStarting(kInitializedLine);
+            init.push_back(session.sinceStart.nsecsElapsed());
+            session.host->ReadLineStarting(kPromptLine);
+            prompt.push_back(session.sinceStart.nsecsElapsed());
+            session.host->WaitForEnd(30000);
+        };
+        once();  // warms the disk cache up
+        init.clear();
+        prompt.clear();
+        for (auto _ : state) {
+            once();
+            state.SetIterationTime(static_cast<double>(init.back()) * 1e-9);
+        }
+        state.counters["median_us"] = Median(init) / 1e3;
+        state.counters["prompt_ms"] = Median(prompt) / 1e6;
+    });
+}
+
+void BM_SessionStart(benchmark::State& state) {
+    SessionStart(state, false);
+}
+void BM_SessionStartInProcess(benchmark::State& state) {
+    SessionStart(state, true);
+}
+
+// A session whose interactive operator reads a pipe that stays open: the agent waits in its
+// first prompt's command with its window shown. Over 2 s: the agent's CPU, and its memory.
+void BM_SessionWait(benchmark::State& state) {
+    Guarded(state, [&] {
+        HostSession session(false, "");
+        session.host->ReadLineStarting(kPromptLine);
+        const qint64 pid = PidOnBus(session.bus, kAgentBusName);
+        const double ticksPerSecond = static_cast<double>(sysconf(_SC_CLK_TCK));
+        double statSeconds = 0;
+        double runSeconds = 0;
+        double wallSeconds = 0;
+        for (auto _ : state) {
+            QElapsedTimer wall;
+            wall.start();
+            const int64_t ticks = CpuTicks(pid);
+            const int64_t run = RunNanoseconds(pid);
+            // The measuring interval: the loop of this process idles until the timer.
+            QEventLoop interval;
+            QTimer::singleShot(kCommandWaitMs, Qt::PreciseTimer, &interval, &QEventLoop::quit);
+            interval.exec();
+            statSeconds += static_cast<double>(CpuTicks(pid) - ticks) / ticksPerSecond;
+            runSeconds += static_cast<double>(RunNanoseconds(pid) - run) * 1e-9;
+            const double seconds = static_cast<double>(wall.nsecsElapsed()) * 1e-9;
+            wallSeconds += seconds;
+            state.SetIterationTime(seconds);
+        }
+        state.counters["stat_cpu_pct"] = 100.0 * statSeconds / wallSeconds;
+        state.counters["run_cpu_pct"] = 100.0 * runSeconds / wallSeconds;
+        state.counters["rss_MiB"] = static_cast<double>(StatusKb(pid, "VmRSS")) / 1024.0;
+        state.counters["hwm_MiB"] = static_cast<double>(StatusKb(pid, "VmHWM")) / 1024.0;
+        // The operator's input ends: the session answers R and ends.
+        session.host->CloseInput();
+        session.host->WaitForEnd(30000);
+    });
+}
+
 constexpr int64_t kCallIterations = 2000;
 constexpr int64_t kStartIterations = 10;
+constexpr int64_t kPointIterations = 300;
 
 BENCHMARK(BM_RawPingPongBus)
     ->Name("Raw/PingPongBus")
@@ -410,6 +557,35 @@ BENCHMARK(BM_BareDialogStart)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AgentCpuWait)
     ->Name("Agent/CpuWait")
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SessionPoint)
+    ->Name("Session/Point")
+    ->Iterations(kPointIterations)
+    ->Repetitions(kRepetitions)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SessionPointInProcess)
+    ->Name("Session/PointInProcess")
+    ->Iterations(kPointIterations)
+    ->Repetitions(kRepetitions)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SessionStart)
+    ->Name("Session/Start")
+    ->Iterations(kStartIterations)
+    ->Repetitions(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SessionStartInProcess)
+    ->Name("Session/StartInProcess")
+    ->Iterations(kStartIterations)
+    ->Repetitions(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SessionWait)
+    ->Name("Session/Wait")
     ->Iterations(3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
