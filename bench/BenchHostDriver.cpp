@@ -7,8 +7,10 @@
 // Commands on standard input, one a line; each is answered with one line:
 //   start      create the agent and Initialize it; its own loop runs to the first prompt,
 //              which the operator answers "R", so the loop ends with the window shown.
-//              -> "started INIT_NS PROMPT_NS": creation to Initialize returning true, and
-//              creation to the first prompt's CommandPost (the window is shown by then)
+//              -> "started INIT_NS PROMPT_NS CREATE_NS": creation to Initialize returning
+//              true, creation to the first prompt's CommandPost (the window is shown by then),
+//              and creation alone (out of process: the bus starting the server until the
+//              object is handed out)
 //   cycle N    N times the agent's InternalSendCommand("QP"), completed at once
 //              -> N times in nanoseconds
 //   call N     N times the agent's property Name (one call and its reply) -> N times
@@ -81,6 +83,7 @@ class Driver : public host::ContextEvents {
         const auto start = Clock::now();
         m_Agent = m_bInProcess ? automation::CreateObject(agent::kRecordMoveProgID)
                                : bus::CreateRemoteObject(agent::kRecordMoveProgID);
+        const int64_t createNs = NanosecondsSince(start);
         Args args{Variant(std::static_pointer_cast<automation::Dispatch>(m_Context)),
                   std::string("RECORD")};
         const bool initialized =
@@ -91,7 +94,8 @@ class Driver : public host::ContextEvents {
         const int64_t promptNs =
             std::chrono::duration_cast<std::chrono::nanoseconds>(m_PromptedAt - start).count();
         while (!m_bAgentComplete) platform::WaitForEvents();
-        return "started " + std::to_string(initNs) + " " + std::to_string(promptNs);
+        return "started " + std::to_string(initNs) + " " + std::to_string(promptNs) + " " +
+               std::to_string(createNs);
     }
 
     std::string Times(const std::string& what, long count) {

@@ -32,7 +32,9 @@
 //                    Raw/PostCallbackPeer; the iteration itself compares with Raw/NestedPeer.
 //   Agent/Start*     creation (bus activation of jantrel) to Initialize returning true; the
 //                    counter prompt_ms is creation to the first prompt, by which the agent's
-//                    window is shown. Bare/DialogStart: spawning bare_qt_dialog to its line.
+//                    window is shown; create_ms is the creation alone (the server started
+//                    until the object is handed out). Bare/DialogStart: spawning bare_qt_dialog to
+//                    its line.
 //   Agent/CpuWait    the agent's CPU (utime+stime of /proc/PID/stat, and the run time of all
 //                    its threads from /proc/PID/task/*/schedstat) while it waits ~2 s for the
 //                    host to complete a command with its window shown, in % of one core.
@@ -166,7 +168,7 @@ QProcessEnvironment RegisteredEnvironment(const PrivateBus& bus) {
 struct AgentSession {
     PrivateBus bus;
     Helper host;
-    std::vector<int64_t> start;  // INIT_NS PROMPT_NS
+    std::vector<int64_t> start;  // INIT_NS PROMPT_NS CREATE_NS
 
     explicit AgentSession(bool inProcess)
         : host(ProgramBeside("bench_host_driver"),
@@ -217,15 +219,18 @@ void BM_AgentStart(benchmark::State& state) {
         AgentSession session(false);  // the first start warms the disk cache up
         std::vector<int64_t> init;
         std::vector<int64_t> prompt;
+        std::vector<int64_t> create;
         for (auto _ : state) {
             session.Stop();
             session.Start();
             init.push_back(session.start.at(0));
             prompt.push_back(session.start.at(1));
+            create.push_back(session.start.at(2));
             state.SetIterationTime(static_cast<double>(session.start.at(0)) * 1e-9);
         }
         state.counters["median_us"] = Median(init) / 1e3;
         state.counters["prompt_ms"] = Median(prompt) / 1e6;
+        state.counters["create_ms"] = Median(create) / 1e6;
     });
 }
 
