@@ -62,7 +62,6 @@
 #include <atomic>
 #include <charconv>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -79,7 +78,7 @@ using bench_support::ProgramBeside;
 using bench_support::SetupError;
 
 constexpr const char* kAgentBusName = "Jantrel.RecordMove";
-// How long the agent waits for the host to complete one command in Agent/CpuWait.
+// How long the agent waits for the host in Agent/CpuWait and Session/Wait.
 constexpr int kCommandWaitMs = 2000;
 constexpr int kRepetitions = 5;
 
