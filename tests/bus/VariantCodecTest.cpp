@@ -222,6 +222,12 @@ TEST_F(CodecTest, MalformedValuesAreRefusedWithTheReason) {
              {{std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()}}, {})}),
          "more than 1048576 elements"},
         {"huge grid", RawArgs({RawArray({{0, 65535}, {0, 65535}}, {})}), "more than 1048576"},
+        {"grid whose element count wraps around to 0",
+         RawArgs(
+             {RawArray({{std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()},
+                        {std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()}},
+                       {})}),
+         "more than 1048576"},
         {"one over the element limit", RawArgs({RawArray({{0, qint32(max)}}, {Byte(0)}, max + 1)}),
          "more than 1048576 elements"},
         {"the element limit", RawArgs({RawArray({{1, qint32(max)}}, {Byte(0)}, max)}), nullptr},
