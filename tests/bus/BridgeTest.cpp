@@ -325,6 +325,18 @@ TEST_F(BridgeTest, AnyPeerSeesTheMembersButOnlyTheCreatorMayCall) {
     EXPECT_NE(foreign.err.find("Access denied"), std::string::npos) << foreign.err;
     EXPECT_EQ(automation::CStr(Call(probe, "Echo", {Variant("still here")})), "still here");
 
+    // The process's services act on all of it: a peer that created nothing there gets none,
+    // its creator does.
+    const ToolRun service = RunTool(
+        QStringLiteral("busctl"),
+        {QStringLiteral("--address=") + BusAddress(), QStringLiteral("call"), server,
+         QStringLiteral("/JantrelTest/Probe"), QString::fromLatin1(bus::kClassInterface),
+         QStringLiteral("GetService"), QStringLiteral("s"), QStringLiteral("Probe")});
+    EXPECT_NE(service.status, 0);
+    EXPECT_NE(service.err.find("Access denied"), std::string::npos) << service.err;
+    const ObjectRef own = bus::GetProcessService(probe, "Probe");
+    EXPECT_EQ(automation::CStr(Call(own, "Echo", {Variant("service")})), "service");
+
     // A class object answers anyone: gdbus creates an object (released at once, as its
     // connection ends with the call).
     const ToolRun created =
