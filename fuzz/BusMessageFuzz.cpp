@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDBusArgument>
+#include <QDBusConnection>
 #include <QDBusServer>
 #include <QDBusVirtualObject>
 #include <QEventLoop>

@@ -77,12 +77,8 @@ int Serve(int argc, char** argv) {
     automation::SetActivationPolicy(automation::ActivationPolicy::LinkedOnly);
 
     // The windows go to the display when there is one, else offscreen.
-    const char* chosenSystem = std::getenv("QT_QPA_PLATFORM");
-    const bool systemChosen = chosenSystem != nullptr && *chosenSystem != '\0';
-    const char* display = std::getenv("DISPLAY");
-    if (display == nullptr || *display == '\0') display = std::getenv("WAYLAND_DISPLAY");
     platform::EventLoopApp app(argc, argv, true);
-    if (!systemChosen && display != nullptr && *display != '\0' && !platform::WindowsOnDisplay()) {
+    if (const std::string display = platform::UnreachableDisplay(); !display.empty()) {
         std::cerr
             << "jantrel: the display '" << display
             << "' cannot be reached; the windows are drawn offscreen, where nobody sees them\n";

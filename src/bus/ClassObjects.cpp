@@ -181,6 +181,15 @@ void ClassObjects::Serve(const QDBusMessage& message, const QDBusConnection& con
             reply(message.createReply());
         } else if (method == "GetService") {
             if (signature != QLatin1String("s")) return invalid("GetService takes (s name)");
+            // The services act on the whole process (its windows): only for a peer that
+            // created one of its objects, never for any peer of the bus.
+            if (!node.Objects().HasCreated(sender)) {
+                reply(message.createErrorReply(
+                    QDBusError::AccessDenied,
+                    QStringLiteral("Only a peer that created an object of this process may use "
+                                   "its services")));
+                return;
+            }
             const auto service = m_Settings.services.find(in.at(0).toString().toStdString());
             if (service == m_Settings.services.end())
                 automation::RaiseError(automation::err::MemberNotSupported);

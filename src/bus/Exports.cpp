@@ -244,6 +244,12 @@ void Exports::Serve(const QDBusMessage& message, const QDBusConnection& connecti
     }
 }
 
+bool Exports::HasCreated(const std::string& peer) const {
+    for (const auto& [path, entry] : m_Entries)
+        if (entry.creator == peer && entry.references.count(peer) != 0) return true;
+    return false;
+}
+
 QString Exports::introspect(const QString& path) const {
     const auto it = m_Entries.find(path.toStdString());
     if (it == m_Entries.end()) return {};

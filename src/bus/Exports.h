@@ -35,6 +35,9 @@ class Exports : public QDBusVirtualObject {
     // Drops what a peer held. The objects it created are terminated first.
     void DropPeer(const std::string& peer);
 
+    // Whether `peer` created an object here that it still holds.
+    bool HasCreated(const std::string& peer) const;
+
     std::size_t Count() const { return m_Entries.size(); }
     // Runs when the last object has been dropped.
     void SetOnEmpty(std::function<void()> onEmpty) { m_OnEmpty = std::move(onEmpty); }

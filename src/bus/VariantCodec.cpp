@@ -59,10 +59,52 @@ void RegisterWireTypes() {
     (void)registered;
 }
 
+// A structure or array that decoding has entered, left again however decoding ends: QtDBus
+// keeps the enclosing reader aside until the matching end, and loses it (with its message) when
+// an exception skips that end.
+class Entered {
+  public:
+    enum class Container { Structure, Array };
+    Entered(const QDBusArgument& in, Container container) : m_In(in), m_Container(container) {
+        if (m_Container == Container::Structure)
+            m_In.beginStructure();
+        else
+            m_In.beginArray();
+    }
+    ~Entered() {
+        if (m_Container == Container::Structure)
+            m_In.endStructure();
+        else
+            m_In.endArray();
+    }
+    Entered(const Entered&) = delete;
+    Entered& operator=(const Entered&) = delete;
+
+  private:
+    const QDBusArgument& m_In;
+    Container m_Container;
+};
+
+// Refuses a value with arrays nested deeper than the limit before any of it is written, so that
+// encoding never stops half way (QtDBus would lose the containers left open).
+void CheckNesting(const Variant& v, int depth) {
+    if (v.Type() != VarType::Array) return;
+    if (depth >= kMaxNesting) throw MalformedMessage("arrays are nested too deeply");
+    const VariantArray& array = v.AsArray();
+    if (array.Size() == 0) return;
+    if (array.Dimensions() == 1) {
+        for (int32_t i = array.LBound(1); i <= array.UBound(1); ++i)
+            CheckNesting(array.At(i), depth + 1);
+    } else {
+        for (int32_t j = array.LBound(2); j <= array.UBound(2); ++j)
+            for (int32_t i = array.LBound(1); i <= array.UBound(1); ++i)
+                CheckNesting(array.At(i, j), depth + 1);
+    }
+}
+
 QDBusVariant Encode(const Variant& v, ReferenceTable& refs, int depth);
 
 void WriteArray(QDBusArgument& out, const VariantArray& array, ReferenceTable& refs, int depth) {
-    if (depth >= kMaxNesting) throw MalformedMessage("arrays are nested too deeply");
     out.beginStructure();
     out.beginArray(QMetaType::fromType<WireBounds>());
     for (int d = 1; d <= array.Dimensions(); ++d)
@@ -143,7 +185,7 @@ Variant Decode(const QVariant& in, ReferenceTable& refs, int depth);
 // Decodes the elements of an av that `in` is positioned on.
 void ReadElements(const QDBusArgument& in, std::vector<Variant>& out, ReferenceTable& refs,
                   int depth, std::size_t limit) {
-    in.beginArray();
+    const Entered elements(in, Entered::Container::Array);
     while (!in.atEnd()) {
         if (out.size() >= limit)
             throw MalformedMessage("an array has more elements than its bounds");
@@ -151,33 +193,38 @@ void ReadElements(const QDBusArgument& in, std::vector<Variant>& out, ReferenceT
         in >> element;
         out.push_back(Decode(element.variant(), refs, depth + 1));
     }
-    in.endArray();
 }
 
 Variant ReadArray(const QDBusArgument& in, ReferenceTable& refs, int depth) {
     if (depth >= kMaxNesting) throw MalformedMessage("arrays are nested too deeply");
-    in.beginStructure();
-    std::vector<Bounds> dims;
-    in.beginArray();
-    while (!in.atEnd()) {
-        if (dims.size() == 2) throw MalformedMessage("an array has more than two dimensions");
-        WireBounds b;
-        in >> b;
-        if (int64_t(b.upper) < int64_t(b.lower) - 1)
-            throw MalformedMessage("an array's upper bound is below its lower bound");
-        dims.push_back({b.lower, b.upper});
-    }
-    in.endArray();
-    if (dims.empty()) throw MalformedMessage("an array has no dimensions");
-    uint64_t count = 1;
-    for (const Bounds& b : dims) count *= uint64_t(int64_t(b.upper) - int64_t(b.lower) + 1);
-    if (count > kMaxElements)
-        throw MalformedMessage("an array has more than " + std::to_string(kMaxElements) +
-                               " elements");
     std::vector<Variant> elements;
-    elements.reserve(std::size_t(count));
-    ReadElements(in, elements, refs, depth, std::size_t(count));
-    in.endStructure();
+    std::vector<Bounds> dims;
+    uint64_t count = 1;
+    {
+        const Entered structure(in, Entered::Container::Structure);
+        {
+            const Entered bounds(in, Entered::Container::Array);
+            while (!in.atEnd()) {
+                if (dims.size() == 2)
+                    throw MalformedMessage("an array has more than two dimensions");
+                WireBounds b;
+                in >> b;
+                if (int64_t(b.upper) < int64_t(b.lower) - 1)
+                    throw MalformedMessage("an array's upper bound is below its lower bound");
+                dims.push_back({b.lower, b.upper});
+            }
+        }
+        if (dims.empty()) throw MalformedMessage("an array has no dimensions");
+        // Each factor is checked before it multiplies, so the product cannot wrap around.
+        for (const Bounds& b : dims) {
+            count *= uint64_t(int64_t(b.upper) - int64_t(b.lower) + 1);
+            if (count > kMaxElements)
+                throw MalformedMessage("an array has more than " + std::to_string(kMaxElements) +
+                                       " elements");
+        }
+        elements.reserve(std::size_t(count));
+        ReadElements(in, elements, refs, depth, std::size_t(count));
+    }
     if (elements.size() != count)
         throw MalformedMessage("an array has " + std::to_string(elements.size()) +
                                " elements where its bounds need " + std::to_string(count));
@@ -255,6 +302,7 @@ Variant Decode(const QVariant& in, ReferenceTable& refs, int depth) {
 
 QDBusVariant EncodeVariant(const Variant& value, ReferenceTable& refs) {
     RegisterWireTypes();
+    CheckNesting(value, 0);
     return Encode(value, refs, 0);
 }
 
@@ -268,6 +316,7 @@ QVariant EncodeArgs(const automation::Args& args, ReferenceTable& refs) {
     if (args.size() > kMaxArguments)
         throw MalformedMessage("a call has more than " + std::to_string(kMaxArguments) +
                                " arguments");
+    for (const Variant& v : args) CheckNesting(v, 0);
     QDBusArgument out;
     out.beginArray(QMetaType::fromType<QDBusVariant>());
     for (const Variant& v : args) out << Encode(v, refs, 0);
@@ -284,16 +333,17 @@ automation::Args DecodeArgs(const QVariant& value, ReferenceTable& refs) {
     if (in.currentSignature() != QLatin1String("av"))
         throw MalformedMessage("the arguments are " + TypeName(value) + ", not 'av'");
     std::vector<Variant> elements;
-    in.beginArray();
-    while (!in.atEnd()) {
-        if (elements.size() >= kMaxArguments)
-            throw MalformedMessage("a call has more than " + std::to_string(kMaxArguments) +
-                                   " arguments");
-        QDBusVariant element;
-        in >> element;
-        elements.push_back(Decode(element.variant(), refs, 0));
+    {
+        const Entered list(in, Entered::Container::Array);
+        while (!in.atEnd()) {
+            if (elements.size() >= kMaxArguments)
+                throw MalformedMessage("a call has more than " + std::to_string(kMaxArguments) +
+                                       " arguments");
+            QDBusVariant element;
+            in >> element;
+            elements.push_back(Decode(element.variant(), refs, 0));
+        }
     }
-    in.endArray();
     out.assign(std::make_move_iterator(elements.begin()), std::make_move_iterator(elements.end()));
     return out;
 }

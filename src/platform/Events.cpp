@@ -10,8 +10,17 @@
 #include <string>
 
 #include "platform/EventsForTesting.h"
+#include "platform/Screen.h"
 
 namespace platform {
+
+namespace {
+// The display that the environment named when the window system was left to this process.
+std::string& NamedDisplay() {
+    static std::string display;
+    return display;
+}
+}  // namespace
 
 struct EventLoopApp::Impl {
     std::unique_ptr<QCoreApplication> app;
@@ -27,6 +36,11 @@ EventLoopApp::EventLoopApp(int& argc, char** argv, bool withWindows) : m_Impl(ne
             if (std::getenv("WAYLAND_DISPLAY") != nullptr) systems += "wayland;";
             if (std::getenv("DISPLAY") != nullptr) systems += "xcb;";
             systems += "offscreen";
+            for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+                const char* display = std::getenv(name);
+                if (display != nullptr && *display != '\0' && NamedDisplay().empty())
+                    NamedDisplay() = display;
+            }
             setenv("QT_QPA_PLATFORM", systems.c_str(), 1);
         }
         m_Impl->app = std::make_unique<QApplication>(argc, argv);
@@ -36,6 +50,11 @@ EventLoopApp::EventLoopApp(int& argc, char** argv, bool withWindows) : m_Impl(ne
 }
 
 EventLoopApp::~EventLoopApp() = default;
+
+std::string UnreachableDisplay() {
+    if (NamedDisplay().empty() || WindowsOnDisplay()) return {};
+    return NamedDisplay();
+}
 
 void DoEvents() {
     QCoreApplication::processEvents(QEventLoop::AllEvents);

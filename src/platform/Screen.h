@@ -21,5 +21,9 @@ double TwipsPerPixelY();
 bool WindowsAvailable();
 // The windows appear on a display where a person can see and click them (not offscreen).
 bool WindowsOnDisplay();
+// The display (DISPLAY, else WAYLAND_DISPLAY) that the environment names but the application
+// could not reach, so that its windows went offscreen instead; "" when none was named, when it
+// was reached, or when QT_QPA_PLATFORM chose the window system.
+std::string UnreachableDisplay();
 
 }  // namespace platform

@@ -11,9 +11,13 @@
 #include <string>
 
 #include "BusFixture.h"
+#include "ErrorOf.h"
 #include "LoopUntil.h"
 #include "ProcessEnd.h"
 #include "TempFolder.h"
+#include "automation/AutomationError.h"
+#include "automation/Dispatch.h"
+#include "bus/Bus.h"
 
 namespace {
 
@@ -112,6 +116,34 @@ TEST_F(AgentProcessTest, AnAgentKilledMidSessionEndsTheHostWithStatus5) {
               std::string::npos)
         << err;
     EXPECT_EQ(err.find("\nterminate\n"), std::string::npos) << "the lost agent was called: " << err;
+}
+
+// Both classes of the server, created by this process through the bus, live in one agent
+// process; Application answers Initialize and Terminate, and the process ends with the last
+// release.
+TEST_F(AgentProcessTest, BothClassesLiveInOneAgentProcess) {
+    qputenv("JANTREL_REGISTRY", environment.value("JANTREL_REGISTRY").toUtf8());
+    bus::InitClient({});
+    int32_t agent = 0;
+    {
+        const automation::ObjectRef application = bus::CreateRemoteObject("Jantrel.Application");
+        agent = AgentPid();
+        ASSERT_GT(agent, 0);
+        const automation::ObjectRef recordMove = bus::CreateRemoteObject(kRecordMove);
+        EXPECT_EQ(AgentPid(), agent) << "a second server was started";
+        EXPECT_TRUE(bus::IsRemote(application));
+        EXPECT_TRUE(bus::IsRemote(recordMove));
+        automation::Args none;
+        EXPECT_EQ(automation::CallMethod(application, "Initialize", none).Type(),
+                  automation::VarType::Empty);
+        EXPECT_EQ(automation::CallMethod(application, "Terminate", none).Type(),
+                  automation::VarType::Empty);
+        EXPECT_EQ(testing_support::ErrorOf(
+                      [&] { automation::CallMethod(application, "NoSuchMember", none); }),
+                  automation::err::MemberNotSupported);
+    }
+    EXPECT_TRUE(testing_support::WaitForProcessEnd(agent, 10000))
+        << "the agent still runs after its last object was released";
 }
 
 // The registration names a server, but there is no bus: a clear failure, never the linked

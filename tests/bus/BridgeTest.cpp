@@ -25,6 +25,7 @@
 #include "bus/ProbeObject.h"
 #include "bus/RawValues.h"
 #include "bus/RemoteObject.h"
+#include "bus/SameVariant.h"
 #include "platform/Process.h"
 
 namespace {
@@ -35,6 +36,7 @@ using automation::Variant;
 using automation::VarType;
 using testing_support::kProbeProgID;
 namespace raw = testing_support::raw;
+using testing_support::ExpectSame;
 
 // Whether a process runs; one that has ended but was not yet reaped by its parent (the bus
 // daemon) does not.
@@ -122,54 +124,6 @@ automation::VariantArray Nested() {
     return outer;
 }
 
-void ExpectSame(const Variant& expected, const Variant& actual, const std::string& what) {
-    ASSERT_EQ(expected.Type(), actual.Type()) << what;
-    switch (expected.Type()) {
-        case VarType::Boolean:
-            EXPECT_EQ(expected.AsBoolean(), actual.AsBoolean()) << what;
-            break;
-        case VarType::Integer:
-            EXPECT_EQ(expected.AsInteger(), actual.AsInteger()) << what;
-            break;
-        case VarType::Long:
-            EXPECT_EQ(expected.AsLong(), actual.AsLong()) << what;
-            break;
-        case VarType::Single:
-            EXPECT_EQ(expected.AsSingle(), actual.AsSingle()) << what;
-            break;
-        case VarType::Double:
-            EXPECT_EQ(expected.AsDouble(), actual.AsDouble()) << what;
-            break;
-        case VarType::String:
-            EXPECT_EQ(expected.AsString(), actual.AsString()) << what;
-            break;
-        case VarType::Object:
-            EXPECT_EQ(expected.AsObject() == nullptr, actual.AsObject() == nullptr) << what;
-            break;
-        case VarType::Array: {
-            const auto& e = expected.AsArray();
-            const auto& a = actual.AsArray();
-            ASSERT_EQ(e.Dimensions(), a.Dimensions()) << what;
-            for (int d = 1; d <= e.Dimensions(); ++d) {
-                EXPECT_EQ(e.LBound(d), a.LBound(d)) << what;
-                EXPECT_EQ(e.UBound(d), a.UBound(d)) << what;
-            }
-            if (e.Dimensions() == 1) {
-                for (int32_t i = e.LBound(); i <= e.UBound(); ++i)
-                    ExpectSame(e.At(i), a.At(i), what + "(" + std::to_string(i) + ")");
-            } else {
-                for (int32_t i = e.LBound(1); i <= e.UBound(1); ++i)
-                    for (int32_t j = e.LBound(2); j <= e.UBound(2); ++j)
-                        ExpectSame(e.At(i, j), a.At(i, j),
-                                   what + "(" + std::to_string(i) + "," + std::to_string(j) + ")");
-            }
-            break;
-        }
-        default:
-            break;
-    }
-}
-
 std::vector<Crossing> Crossings() {
     return {
         {"Empty", Variant()},
@@ -198,7 +152,8 @@ TEST_F(BridgeTest, EveryKindOfValueCrossesBothWays) {
     auto callee = std::make_shared<Callee>();
     for (const Crossing& c : Crossings()) {
         // To the server and back.
-        ExpectSame(c.value, Call(probe, "Echo", {c.value}), std::string("echo ") + c.name);
+        ExpectSame(c.value, Call(probe, "Echo", {c.value}), std::string("echo ") + c.name,
+                   testing_support::ObjectsAre::Proxies);
         // The server sends it to an object of ours, which hands it back: Count tells that the
         // argument arrived (a Missing argument is still an argument).
         EXPECT_EQ(automation::CLng(Call(probe, "Count", {c.value})), 1) << c.name;
@@ -369,6 +324,18 @@ TEST_F(BridgeTest, AnyPeerSeesTheMembersButOnlyTheCreatorMayCall) {
     // busctl names the D-Bus error AccessDenied by its text.
     EXPECT_NE(foreign.err.find("Access denied"), std::string::npos) << foreign.err;
     EXPECT_EQ(automation::CStr(Call(probe, "Echo", {Variant("still here")})), "still here");
+
+    // The process's services act on all of it: a peer that created nothing there gets none,
+    // its creator does.
+    const ToolRun service = RunTool(
+        QStringLiteral("busctl"),
+        {QStringLiteral("--address=") + BusAddress(), QStringLiteral("call"), server,
+         QStringLiteral("/JantrelTest/Probe"), QString::fromLatin1(bus::kClassInterface),
+         QStringLiteral("GetService"), QStringLiteral("s"), QStringLiteral("Probe")});
+    EXPECT_NE(service.status, 0);
+    EXPECT_NE(service.err.find("Access denied"), std::string::npos) << service.err;
+    const ObjectRef own = bus::GetProcessService(probe, "Probe");
+    EXPECT_EQ(automation::CStr(Call(own, "Echo", {Variant("service")})), "service");
 
     // A class object answers anyone: gdbus creates an object (released at once, as its
     // connection ends with the call).

@@ -17,6 +17,7 @@
 #include "bus/BusNames.h"
 #include "bus/PeerLoopback.h"
 #include "bus/RawValues.h"
+#include "bus/SameVariant.h"
 #include "bus/VariantCodec.h"
 
 namespace {
@@ -30,6 +31,7 @@ using automation::VarType;
 using bus::MalformedMessage;
 using testing_support::PeerLoopback;
 using namespace testing_support::raw;
+using testing_support::ExpectSame;
 
 class Plain : public automation::Dispatch {
   public:
@@ -100,61 +102,6 @@ class CodecTest : public ::testing::Test {
     Table table;
     PeerLoopback loopback;
 };
-
-// Same type, same value; NaN equals NaN and arrays compare element by element.
-void ExpectSame(const Variant& expected, const Variant& actual, const std::string& where) {
-    ASSERT_EQ(expected.Type(), actual.Type()) << where;
-    switch (expected.Type()) {
-        case VarType::Boolean:
-            EXPECT_EQ(expected.AsBoolean(), actual.AsBoolean()) << where;
-            break;
-        case VarType::Integer:
-            EXPECT_EQ(expected.AsInteger(), actual.AsInteger()) << where;
-            break;
-        case VarType::Long:
-            EXPECT_EQ(expected.AsLong(), actual.AsLong()) << where;
-            break;
-        case VarType::Single: {
-            const float a = expected.AsSingle(), b = actual.AsSingle();
-            EXPECT_EQ(0, std::memcmp(&a, &b, sizeof a)) << where;
-            break;
-        }
-        case VarType::Double: {
-            const double a = expected.AsDouble(), b = actual.AsDouble();
-            EXPECT_TRUE(std::memcmp(&a, &b, sizeof a) == 0 || (std::isnan(a) && std::isnan(b)))
-                << where;
-            break;
-        }
-        case VarType::String:
-            EXPECT_EQ(expected.AsString(), actual.AsString()) << where;
-            break;
-        case VarType::Object:
-            EXPECT_EQ(expected.AsObject(), actual.AsObject()) << where;
-            break;
-        case VarType::Array: {
-            const VariantArray& a = expected.AsArray();
-            const VariantArray& b = actual.AsArray();
-            ASSERT_EQ(a.Dimensions(), b.Dimensions()) << where;
-            for (int d = 1; d <= a.Dimensions(); ++d) {
-                EXPECT_EQ(a.LBound(d), b.LBound(d)) << where << " dimension " << d;
-                EXPECT_EQ(a.UBound(d), b.UBound(d)) << where << " dimension " << d;
-            }
-            if (a.Size() == 0) break;
-            if (a.Dimensions() == 1) {
-                for (int32_t i = a.LBound(1); i <= a.UBound(1); ++i)
-                    ExpectSame(a.At(i), b.At(i), where + "(" + std::to_string(i) + ")");
-            } else {
-                for (int32_t i = a.LBound(1); i <= a.UBound(1); ++i)
-                    for (int32_t j = a.LBound(2); j <= a.UBound(2); ++j)
-                        ExpectSame(a.At(i, j), b.At(i, j),
-                                   where + "(" + std::to_string(i) + "," + std::to_string(j) + ")");
-            }
-            break;
-        }
-        default:
-            break;
-    }
-}
 
 Variant Grid(Bounds rows, Bounds columns) {
     VariantArray a(rows, columns);
@@ -275,6 +222,12 @@ TEST_F(CodecTest, MalformedValuesAreRefusedWithTheReason) {
              {{std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()}}, {})}),
          "more than 1048576 elements"},
         {"huge grid", RawArgs({RawArray({{0, 65535}, {0, 65535}}, {})}), "more than 1048576"},
+        {"grid whose element count wraps around to 0",
+         RawArgs(
+             {RawArray({{std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()},
+                        {std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()}},
+                       {})}),
+         "more than 1048576"},
         {"one over the element limit", RawArgs({RawArray({{0, qint32(max)}}, {Byte(0)}, max + 1)}),
          "more than 1048576 elements"},
         {"the element limit", RawArgs({RawArray({{1, qint32(max)}}, {Byte(0)}, max)}), nullptr},

@@ -38,21 +38,8 @@ if [ -n "$server" ]; then
     exit 1
   fi
   mkdir -p "$work/bus/services"
-  cat >"$work/bus/bus.conf" <<CONF
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:dir=$work/bus</listen>
-  <auth>EXTERNAL</auth>
-  <servicedir>$work/bus/services</servicedir>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-CONF
+  bash "$(dirname "$0")/../../scripts/private-bus-config.sh" "$work/bus" "$work/bus/services" \
+    >"$work/bus/bus.conf"
   dbus-daemon --config-file="$work/bus/bus.conf" --fork --print-address=1 --print-pid=1 \
     >"$work/bus/started" || { echo "the private bus does not start"; exit 1; }
   export DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p "$work/bus/started")
