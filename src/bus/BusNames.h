@@ -26,6 +26,8 @@ inline constexpr const char* kClassInterface = "org.jantrel.ClassObject";
 //   Release(u count)                                           drops references the caller held
 //   Grant(s peer)                                              lets a peer the caller handed a
 //                                                              reference to call the object
+// The args of a reply are the arguments as the member left them when it changed one (by
+// reference), else empty: the caller's arguments stand.
 inline constexpr const char* kObjectInterface = "org.jantrel.Automation";
 inline constexpr const char* kObjectsPath = "/Jantrel/objects";
 

@@ -2,9 +2,11 @@
 
 #include <QDBusError>
 #include <QDBusMetaType>
+#include <cstring>
 
 #include "automation/AutomationError.h"
 #include "automation/IgnoreErrors.h"
+#include "automation/VariantArray.h"
 #include "bus/BusNames.h"
 #include "bus/Node.h"
 #include "bus/RemoteObject.h"
@@ -17,6 +19,58 @@ using automation::Kind;
 using automation::ObjectRef;
 
 namespace {
+// Whether two values are the same: same type, same value (numbers bit for bit), arrays element
+// by element, objects the same object.
+bool SameValue(const automation::Variant& a, const automation::Variant& b) {
+    using automation::VarType;
+    if (a.Type() != b.Type()) return false;
+    switch (a.Type()) {
+        case VarType::Boolean:
+            return a.AsBoolean() == b.AsBoolean();
+        case VarType::Integer:
+            return a.AsInteger() == b.AsInteger();
+        case VarType::Long:
+            return a.AsLong() == b.AsLong();
+        case VarType::Single: {
+            const float x = a.AsSingle(), y = b.AsSingle();
+            return std::memcmp(&x, &y, sizeof x) == 0;
+        }
+        case VarType::Double: {
+            const double x = a.AsDouble(), y = b.AsDouble();
+            return std::memcmp(&x, &y, sizeof x) == 0;
+        }
+        case VarType::String:
+            return a.AsString() == b.AsString();
+        case VarType::Object:
+            return a.AsObject() == b.AsObject();
+        case VarType::Array: {
+            const automation::VariantArray& x = a.AsArray();
+            const automation::VariantArray& y = b.AsArray();
+            if (x.Dimensions() != y.Dimensions() || x.Size() != y.Size()) return false;
+            for (int d = 1; d <= x.Dimensions(); ++d)
+                if (x.LBound(d) != y.LBound(d) || x.UBound(d) != y.UBound(d)) return false;
+            if (x.Size() == 0) return true;
+            if (x.Dimensions() == 1) {
+                for (int32_t i = x.LBound(1); i <= x.UBound(1); ++i)
+                    if (!SameValue(x.At(i), y.At(i))) return false;
+                return true;
+            }
+            for (int32_t j = x.LBound(2); j <= x.UBound(2); ++j)
+                for (int32_t i = x.LBound(1); i <= x.UBound(1); ++i)
+                    if (!SameValue(x.At(i, j), y.At(i, j))) return false;
+            return true;
+        }
+        default:
+            return true;  // Empty, Null, Missing: the type says it all
+    }
+}
+
+bool SameValues(const Args& a, const Args& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (!SameValue(a[i], b[i])) return false;
+    return true;
+}
 
 const QString kObjectInterfaceName = QString::fromLatin1(kObjectInterface);
 
@@ -232,10 +286,15 @@ void Exports::Serve(const QDBusMessage& message, const QDBusConnection& connecti
     PeerReferences refs(sender);
     try {
         Args args = DecodeArgs(argList, refs);
+        const Args given = args;
         const automation::Variant result = object->invoke(member, kind, args);
         if (!wantsReply) return;
         QDBusMessage r = message.createReply();
-        r << QVariant::fromValue(EncodeVariant(result, refs)) << EncodeArgs(args, refs);
+        // The arguments go back only when the member changed one (by reference); an empty
+        // list tells the caller that its arguments stand as they were.
+        const bool changed = !SameValues(given, args);
+        r << QVariant::fromValue(EncodeVariant(result, refs))
+          << EncodeArgs(changed ? args : Args(), refs);
         Node::Reply(connection, r);
     } catch (const MalformedMessage& e) {
         reply(message.createErrorReply(QDBusError::InvalidArgs, QString::fromUtf8(e.what())));

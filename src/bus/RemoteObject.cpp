@@ -10,6 +10,24 @@
 
 namespace bus {
 
+namespace {
+// Whether a member can be called as a D-Bus method of its own name: a valid member name (ASCII
+// letters, digits and underscores, not starting with a digit, at most 255) that is not one of
+// the object interface's own methods.
+bool IsOwnMethodName(const QString& name) {
+    if (name.isEmpty() || name.size() > 255 || name.front().isDigit()) return false;
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        const bool ok =
+            (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '_';
+        if (!ok) return false;
+    }
+    for (const char* reserved : {"Invoke", "Release", "Grant"})
+        if (name.compare(QLatin1String(reserved), Qt::CaseInsensitive) == 0) return false;
+    return true;
+}
+}  // namespace
+
 using automation::Args;
 using automation::Variant;
 
@@ -70,11 +88,16 @@ RemoteObject::~RemoteObject() {
 Variant RemoteObject::invoke(std::string_view member, automation::Kind kind, Args& args) {
     Node& node = Node::Instance();
     PeerReferences refs(m_sOwner);
-    QDBusMessage call =
-        node.NewCall(m_sOwner, QString::fromStdString(m_sPath),
-                     QString::fromLatin1(kObjectInterface), QStringLiteral("Invoke"));
-    call << QString::fromUtf8(member.data(), static_cast<qsizetype>(member.size()))
-         << QVariant::fromValue(WireKind(kind)) << EncodeArgs(args, refs);
+    const QString name = QString::fromUtf8(member.data(), static_cast<qsizetype>(member.size()));
+    // A method goes as the D-Bus method of its own name (less to marshal than Invoke's three
+    // arguments); properties, and members whose names D-Bus does not take or the object
+    // interface uses itself, go through Invoke.
+    const bool ownMethod = kind == automation::Kind::Method && IsOwnMethodName(name);
+    QDBusMessage call = node.NewCall(m_sOwner, QString::fromStdString(m_sPath),
+                                     QString::fromLatin1(kObjectInterface),
+                                     ownMethod ? name : QStringLiteral("Invoke"));
+    if (!ownMethod) call << name << QVariant::fromValue(WireKind(kind));
+    call << EncodeArgs(args, refs);
     const QDBusMessage reply = node.Call(m_sOwner, call, node.CallTimeoutMs());
     if (auto error = ErrorOfReply(reply)) throw *error;
     const QList<QVariant> out = reply.arguments();
