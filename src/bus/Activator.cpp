@@ -4,8 +4,9 @@
 namespace bus {
 
 void InstallActivator() {
-    automation::SetLocalServerActivator(
-        [](const std::string& progID, const std::string&) { return CreateRemoteObject(progID); });
+    automation::SetLocalServerActivator([](const std::string& progID, const std::string& server) {
+        return CreateRemoteObject(progID, server);
+    });
 }
 
 }  // namespace bus

@@ -41,9 +41,12 @@ struct ClientSettings {
 void InitClient(const ClientSettings& settings);
 
 // Creates an object of a class whose server the bus starts (by its ProgID, which is also the
-// server's bus name). Error 429, with the reason, when the bus or the server cannot be
+// server's bus name). A server serves one creator: this process's objects of one server (by
+// `server`, its registered command line, when given; else by ProgID) live in one server
+// process of their own. Error 429, with the reason, when the bus or the server cannot be
 // reached or the class cannot be created.
-automation::ObjectRef CreateRemoteObject(const std::string& progID);
+automation::ObjectRef CreateRemoteObject(const std::string& progID,
+                                         const std::string& server = std::string());
 
 // A service object of the process that serves `remote` (kUiAutomationService, ...); error 438
 // when the process offers no such service, 5 when `remote` is not a proxy.

@@ -17,8 +17,15 @@ namespace bus {
 //   Attach(s token)                        (on the direct connection) who the connection is
 //   ProvideClasses(as progIDs, v factory)  classes that the caller serves to the objects it
 //                                          created: the factory's CreateObject(progID) makes one
+//   SetEnvironment(a{ss} variables)        the caller's environment for what it creates (an
+//                                          empty value unsets; kCreatorFolderVariable is also
+//                                          the working folder)
 //   GetService(s name) -> o                a service object of the server's process
 inline constexpr const char* kClassInterface = "org.jantrel.ClassObject";
+// A class object's answer when its server cannot create for the caller: it serves another
+// creator (a server serves the one creator that first asked it), or it is ending. The bus
+// starts another server for the caller's next try.
+inline constexpr const char* kServerBusyErrorName = "org.jantrel.ClassObject.Error.Busy";
 
 // Every exported automation object. Methods:
 //   Invoke(s member, y kind, av args) -> (v result, av args)   kind: 1 method, 2 get, 4 put

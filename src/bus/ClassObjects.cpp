@@ -1,8 +1,10 @@
 #include "bus/ClassObjects.h"
 
 #include <QDBusError>
+#include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusServer>
+#include <QDir>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -139,9 +141,19 @@ void ClassObjects::Serve(const QDBusMessage& message, const QDBusConnection& con
     }
     node.Watch(sender);
     if (m_bEnding && method != "ProvideClasses") {
-        reply(AutomationErrorReply(
-            message, automation::AutomationError(automation::err::ServerUnavailable, "bus",
-                                                 "The server is ending")));
+        reply(message.createErrorReply(QString::fromLatin1(kServerBusyErrorName),
+                                       QStringLiteral("The server is ending")));
+        return;
+    }
+    // A server serves the one creator that asks it first: the objects of one host share the
+    // process (its windows, folder and environment) with nobody else. Once claimed, it gives
+    // its bus names back, so that the bus starts a server of their own for the next creators.
+    if (m_Creator.empty()) {
+        m_Creator = sender;
+        if (m_OnClaimed) m_OnClaimed();
+    } else if (sender != m_Creator) {
+        reply(message.createErrorReply(QString::fromLatin1(kServerBusyErrorName),
+                                       QStringLiteral("The server serves another creator")));
         return;
     }
     try {
@@ -177,6 +189,24 @@ void ClassObjects::Serve(const QDBusMessage& message, const QDBusConnection& con
                     return automation::CObj(automation::CallMethod(factory, "CreateObject", args));
                 });
                 m_Provided[sender].push_back(progID);
+            }
+            reply(message.createReply());
+        } else if (method == "SetEnvironment") {
+            // The creator's own environment for the objects it creates here: the bus started
+            // this server with an environment shared by all creators of the bus, which
+            // another creator may have changed in the meantime.
+            if (signature != QLatin1String("a{ss}"))
+                return invalid("SetEnvironment takes (a{ss} variables)");
+            const auto variables = qdbus_cast<QMap<QString, QString>>(in.at(0));
+            for (auto it = variables.begin(); it != variables.end(); ++it) {
+                const QByteArray name = it.key().toUtf8();
+                if (name.isEmpty() || name.contains('=')) continue;
+                if (it.key() == QLatin1String(kCreatorFolderVariable) && !it.value().isEmpty())
+                    QDir::setCurrent(it.value());
+                if (it.value().isEmpty())
+                    qunsetenv(name.constData());
+                else
+                    qputenv(name.constData(), it.value().toUtf8());
             }
             reply(message.createReply());
         } else if (method == "GetService") {
@@ -224,6 +254,9 @@ QString ClassObjects::introspect(const QString& path) const {
                "    <method name=\"ProvideClasses\">\n"
                "      <arg name=\"progIDs\" type=\"as\" direction=\"in\"/>\n"
                "      <arg name=\"factory\" type=\"v\" direction=\"in\"/>\n"
+               "    </method>\n"
+               "    <method name=\"SetEnvironment\">\n"
+               "      <arg name=\"variables\" type=\"a{ss}\" direction=\"in\"/>\n"
                "    </method>\n"
                "    <method name=\"GetService\">\n"
                "      <arg name=\"name\" type=\"s\" direction=\"in\"/>\n"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDBusVirtualObject>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -32,6 +33,8 @@ class ClassObjects : public QDBusVirtualObject {
     void SetEnding() { m_bEnding = true; }
     // A creator left: the classes it served go.
     void DropCreator(const std::string& peer);
+    // Runs once, when the first creator claims this server: it serves that creator only.
+    void SetOnClaimed(std::function<void()> onClaimed) { m_OnClaimed = std::move(onClaimed); }
 
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override;
     QString introspect(const QString& path) const override;
@@ -45,6 +48,8 @@ class ClassObjects : public QDBusVirtualObject {
     std::map<std::string, std::vector<std::string>> m_Provided;  // creator -> ProgIDs
     QDBusServer* m_Server = nullptr;
     std::unique_ptr<QTemporaryDir> m_Folder;
+    std::string m_Creator;  // the one peer this server serves, once one has asked
+    std::function<void()> m_OnClaimed;
     bool m_bCreated = false;
     bool m_bEnding = false;
 };

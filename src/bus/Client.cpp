@@ -25,8 +25,24 @@ struct ClientState {
     ClientSettings settings;
     // The server that serves each class, and the class path its class object has.
     std::map<std::string, std::string> serverOf;
+    // ... and the server started for each registered command line.
+    std::map<std::string, std::string> serverOfCommand;
     std::map<std::string, std::string> classPathOf;
     std::map<std::string, bool> classesProvided;
+    std::map<std::string, bool> environmentSet;
+};
+
+QMap<QString, QString> EnvironmentMap(const std::map<std::string, std::string>& variables) {
+    qDBusRegisterMetaType<QMap<QString, QString>>();
+    QMap<QString, QString> map;
+    for (const auto& [name, value] : variables)
+        map.insert(QString::fromStdString(name), QString::fromStdString(value));
+    return map;
+}
+
+// A class object answered that it cannot create for this process now (kServerBusyErrorName).
+struct ServerBusy {
+    std::string reason;
 };
 
 ClientState& State() {
@@ -65,6 +81,8 @@ QDBusMessage CallClass(const std::string& progID, const std::string& peer, const
                                      QString::fromLatin1(kClassInterface), method);
     call.setArguments(arguments);
     const QDBusMessage reply = node.Call(peer, call, timeoutMs);
+    if (reply.errorName() == QLatin1String(kServerBusyErrorName))
+        throw ServerBusy{reply.errorMessage().toStdString()};
     if (reply.type() == QDBusMessage::ErrorMessage) {
         auto error = ErrorOfReply(reply);
         CannotCreate(progID, error ? error->Description() : reply.errorMessage().toStdString());
@@ -89,10 +107,7 @@ void InitClient(const ClientSettings& settings) {
     if (!node.ConnectBus(&problem)) CannotCreate("the bus", problem);
     node.SetCallTimeoutMs(settings.callTimeoutMs);
     if (settings.activationEnvironment.empty()) return;
-    QMap<QString, QString> environment;
-    for (const auto& [name, value] : settings.activationEnvironment)
-        environment.insert(QString::fromStdString(name), QString::fromStdString(value));
-    qDBusRegisterMetaType<QMap<QString, QString>>();
+    const QMap<QString, QString> environment = EnvironmentMap(settings.activationEnvironment);
     QDBusMessage update = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
         QStringLiteral("org.freedesktop.DBus"), QStringLiteral("UpdateActivationEnvironment"));
@@ -105,33 +120,55 @@ void InitClient(const ClientSettings& settings) {
 }
 
 namespace {
-ObjectRef TryCreate(const std::string& progID);
-}
+ObjectRef TryCreate(const std::string& progID, const std::string& command);
+// How often a creation is tried when servers are busy: ending, or serving another creator
+// that asked the bus at the same moment (the bus then starts another).
+constexpr int kCreateTries = 4;
+}  // namespace
 
-ObjectRef CreateRemoteObject(const std::string& progID) {
+ObjectRef CreateRemoteObject(const std::string& progID, const std::string& command) {
     Connect();
-    try {
-        return TryCreate(progID);
-    } catch (const automation::AutomationError&) {
-        // A server that was ending as the call came (its last object had just gone) does not
-        // answer; the bus starts a new one for a second try.
-        if (State().serverOf.erase(progID) == 0) throw;
-        return TryCreate(progID);
+    std::string busy;
+    for (int attempt = 0; attempt < kCreateTries; ++attempt) {
+        try {
+            return TryCreate(progID, command);
+        } catch (const ServerBusy& e) {
+            busy = e.reason;
+        } catch (const automation::AutomationError&) {
+            // A server that was ending as the call came (its last object had just gone) does
+            // not answer; the bus starts a new one for the next try.
+            ClientState& state = State();
+            const bool forgotten =
+                state.serverOf.erase(progID) + state.serverOfCommand.erase(command) > 0;
+            if (!forgotten || attempt > 0) throw;
+        }
     }
+    CannotCreate(progID, "every server the bus started was busy: " + busy);
 }
 
 namespace {
-ObjectRef TryCreate(const std::string& progID) {
+// The server process of this creator that serves progID (or another class of the same
+// command), while it can still be reached; "" when there is none.
+std::string KnownServer(const std::string& progID, const std::string& command) {
+    Node& node = Node::Instance();
+    ClientState& state = State();
+    auto usable = [&](const std::map<std::string, std::string>& known, const std::string& key) {
+        const auto it = known.find(key);
+        if (it == known.end() || node.IsLost(it->second)) return false;
+        return !state.settings.peerToPeer || node.HasDirectConnection(it->second);
+    };
+    if (usable(state.serverOf, progID)) return state.serverOf[progID];
+    if (!command.empty() && usable(state.serverOfCommand, command))
+        return state.serverOfCommand[command];
+    return {};
+}
+
+ObjectRef TryCreate(const std::string& progID, const std::string& command) {
     Node& node = Node::Instance();
     ClientState& state = State();
     const int startTimeout = state.settings.startTimeoutMs;
 
-    std::string server;
-    if (const auto known = state.serverOf.find(progID);
-        known != state.serverOf.end() && !node.IsLost(known->second) &&
-        (!state.settings.peerToPeer || node.HasDirectConnection(known->second))) {
-        server = known->second;
-    }
+    std::string server = KnownServer(progID, command);
     if (server.empty() && state.settings.peerToPeer) {
         // The bus starts the server; the server hands out a direct connection.
         const QDBusMessage opened =
@@ -160,6 +197,7 @@ ObjectRef TryCreate(const std::string& progID) {
         server = created.service().toStdString();
         node.Watch(server);
         state.serverOf[progID] = server;
+        if (!command.empty()) state.serverOfCommand[command] = server;
         state.classPathOf[server] = ClassPath(progID);
         const QList<QVariant> out = created.arguments();
         if (out.size() != 1 || created.signature() != QLatin1String("o"))
@@ -168,8 +206,18 @@ ObjectRef TryCreate(const std::string& progID) {
                                     out.at(0).value<QDBusObjectPath>().path().toStdString());
     }
     state.serverOf[progID] = server;
+    if (!command.empty()) state.serverOfCommand[command] = server;
     state.classPathOf[server] = ClassPath(progID);
 
+    if (state.settings.peerToPeer && !state.settings.activationEnvironment.empty() &&
+        !state.environmentSet[server]) {
+        // The bus's activation environment is shared by every creator; this server serves
+        // only this one, and gets its environment for sure.
+        CallClass(progID, server, QStringLiteral("SetEnvironment"),
+                  {QVariant::fromValue(EnvironmentMap(state.settings.activationEnvironment))},
+                  startTimeout);
+        state.environmentSet[server] = true;
+    }
     if (!state.settings.providedClasses.empty() && !state.classesProvided[server]) {
         PeerReferences refs(server);
         const QDBusVariant factory =

@@ -34,14 +34,22 @@ int RunServer(const ServerSettings& settings) {
         std::cerr << "jantrel: " << problem << " (calls go through the bus)\n";
     node.SetPeerLeftHook([&classes](const std::string& peer) { classes.DropCreator(peer); });
 
+    // A creator that asks from now on gets a new server from the bus.
+    bool namesGiven = false;
+    auto giveNamesBack = [&namesGiven, &settings, &node] {
+        if (namesGiven) return;
+        namesGiven = true;
+        for (const std::string& progID : settings.classes)
+            node.Bus().interface()->unregisterService(QString::fromStdString(progID));
+    };
+    classes.SetOnClaimed(giveNamesBack);
+
     bool quit = false;
-    auto finish = [&quit, &settings, &node, &classes] {
+    auto finish = [&quit, &classes, &giveNamesBack] {
         if (quit) return;
         quit = true;
         classes.SetEnding();
-        // A creator that asks from now on gets a new server from the bus.
-        for (const std::string& progID : settings.classes)
-            node.Bus().interface()->unregisterService(QString::fromStdString(progID));
+        giveNamesBack();
         platform::PostToLoopAfter(kUnwindLimitMs, [] {
             std::fflush(nullptr);
             std::_Exit(0);
@@ -70,6 +78,7 @@ int RunServer(const ServerSettings& settings) {
     while (!quit) platform::WaitForEvents();
     *running = false;
     node.Objects().SetOnEmpty(nullptr);
+    classes.SetOnClaimed(nullptr);
     node.SetPeerLeftHook(nullptr);
     node.SetBusClosedHook(nullptr);
     node.Close();

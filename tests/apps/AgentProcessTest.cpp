@@ -4,11 +4,15 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <csignal>
+#include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "BusFixture.h"
 #include "ErrorOf.h"
@@ -16,6 +20,7 @@
 #include "ProcessEnd.h"
 #include "TempFolder.h"
 #include "automation/AutomationError.h"
+#include "automation/ClassRegistry.h"
 #include "automation/Dispatch.h"
 #include "bus/Bus.h"
 
@@ -63,14 +68,32 @@ class AgentProcessTest : public ::testing::Test {
             << "the session does not reach its first prompt: " << err;
     }
 
-    // The process that serves the agent's class on the bus; 0 when none does.
+    // The agent processes on the bus: the processes of its connections that run `jantrel`.
+    std::set<int32_t> AgentPids() {
+        const QDBusMessage names = connection.call(QDBusMessage::createMethodCall(
+            "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "ListNames"));
+        const QString server = QFileInfo(QStringLiteral(JANTREL_SERVER_TOOL)).canonicalFilePath();
+        std::set<int32_t> pids;
+        for (const QString& name : names.arguments().value(0).toStringList()) {
+            if (!name.startsWith(':')) continue;
+            QDBusMessage ask = QDBusMessage::createMethodCall(
+                "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                "GetConnectionUnixProcessID");
+            ask << name;
+            const QDBusMessage reply = connection.call(ask);
+            const int32_t pid = reply.arguments().value(0).toInt();
+            if (reply.type() == QDBusMessage::ReplyMessage && pid > 0 &&
+                QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).canonicalFilePath() == server)
+                pids.insert(pid);
+        }
+        return pids;
+    }
+
+    // The one agent process on the bus; 0 (and a failure) when there is none or more.
     int32_t AgentPid() {
-        QDBusMessage ask =
-            QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                           "org.freedesktop.DBus", "GetConnectionUnixProcessID");
-        ask << QString::fromLatin1(kRecordMove);
-        const QDBusMessage reply = connection.call(ask);
-        return reply.type() == QDBusMessage::ReplyMessage ? reply.arguments().value(0).toInt() : 0;
+        const std::set<int32_t> pids = AgentPids();
+        EXPECT_EQ(pids.size(), 1u) << "agent processes on the bus";
+        return pids.size() == 1 ? *pids.begin() : 0;
     }
 
     testing_support::PrivateBus* bus = nullptr;
@@ -124,15 +147,17 @@ TEST_F(AgentProcessTest, AnAgentKilledMidSessionEndsTheHostWithStatus5) {
 TEST_F(AgentProcessTest, BothClassesLiveInOneAgentProcess) {
     qputenv("JANTREL_REGISTRY", environment.value("JANTREL_REGISTRY").toUtf8());
     bus::InitClient({});
+    bus::InstallActivator();
     int32_t agent = 0;
     {
-        const automation::ObjectRef application = bus::CreateRemoteObject("Jantrel.Application");
+        // Created as the registration says, as the host creates its agent.
+        const automation::ObjectRef application = automation::CreateObject("Jantrel.Application");
+        ASSERT_TRUE(bus::IsRemote(application));
         agent = AgentPid();
         ASSERT_GT(agent, 0);
-        const automation::ObjectRef recordMove = bus::CreateRemoteObject(kRecordMove);
+        const automation::ObjectRef recordMove = automation::CreateObject(kRecordMove);
+        ASSERT_TRUE(bus::IsRemote(recordMove));
         EXPECT_EQ(AgentPid(), agent) << "a second server was started";
-        EXPECT_TRUE(bus::IsRemote(application));
-        EXPECT_TRUE(bus::IsRemote(recordMove));
         automation::Args none;
         EXPECT_EQ(automation::CallMethod(application, "Initialize", none).Type(),
                   automation::VarType::Empty);
@@ -144,6 +169,55 @@ TEST_F(AgentProcessTest, BothClassesLiveInOneAgentProcess) {
     }
     EXPECT_TRUE(testing_support::WaitForProcessEnd(agent, 10000))
         << "the agent still runs after its last object was released";
+}
+
+// Each host gets an agent process of its own: a second host on the same bus does not reach
+// the first one's agent (its windows, folder and environment).
+TEST_F(AgentProcessTest, EachHostHasAnAgentProcessOfItsOwn) {
+    QProcess first, second;
+    std::string err1, err2;
+    ASSERT_NO_FATAL_FAILURE(StartWaitingHost(first, err1));
+    ASSERT_NO_FATAL_FAILURE(StartWaitingHost(second, err2));
+    const std::set<int32_t> agents = AgentPids();
+    EXPECT_EQ(agents.size(), 2u) << "two hosts share one agent process";
+    for (QProcess* host : {&first, &second}) {
+        ::kill(static_cast<pid_t>(host->processId()), SIGKILL);
+        host->waitForFinished(5000);
+    }
+    for (const int32_t agent : agents) EXPECT_TRUE(testing_support::WaitForProcessEnd(agent, 2000));
+}
+
+// Hosts started together in folders of their own: each agent works in its own host's folder
+// (the bus's environment for the servers it starts is shared, and changed by each host).
+TEST_F(AgentProcessTest, HostsStartedTogetherKeepTheirOwnFolders) {
+    constexpr int kHosts = 3;
+    constexpr int kRounds = 4;
+    constexpr int kPointsPerSession = 3;  // examples/teach.script
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        std::vector<std::unique_ptr<QProcess>> hosts;
+        for (int k = 0; k < kHosts; ++k) {
+            const QString dir = QString::fromStdString(folder / ("host" + std::to_string(k)));
+            QDir().mkpath(dir);
+            auto& host = hosts.emplace_back(std::make_unique<QProcess>());
+            host->setProcessEnvironment(environment);
+            host->setWorkingDirectory(dir);
+            host->start(JANTREL_HOST_TOOL,
+                        {"--command", "SEEK", "--info", "part.ini", "--script",
+                         QStringLiteral(JANTREL_SOURCE_DIR "/examples/teach.script")});
+        }
+        for (auto& host : hosts) {
+            ASSERT_TRUE(host->waitForFinished(60000));
+            EXPECT_EQ(host->exitCode(), 0) << host->readAllStandardError().toStdString();
+        }
+    }
+    for (int k = 0; k < kHosts; ++k) {
+        QFile ini(QString::fromStdString(folder / ("host" + std::to_string(k) + "/part.ini")));
+        ASSERT_TRUE(ini.open(QIODevice::ReadOnly)) << "host " << k << " wrote no part.ini";
+        EXPECT_TRUE(ini.readAll().contains(
+            ("MeasurePoint=" + std::to_string(kRounds * kPointsPerSession)).c_str()))
+            << "host " << k;
+    }
 }
 
 // The registration names a server, but there is no bus: a clear failure, never the linked

@@ -325,15 +325,16 @@ TEST_F(BridgeTest, AnyPeerSeesTheMembersButOnlyTheCreatorMayCall) {
     EXPECT_NE(foreign.err.find("Access denied"), std::string::npos) << foreign.err;
     EXPECT_EQ(automation::CStr(Call(probe, "Echo", {Variant("still here")})), "still here");
 
-    // The process's services act on all of it: a peer that created nothing there gets none,
-    // its creator does.
+    // The process's services act on all of it: a peer that created nothing there gets none
+    // (the server serves the one creator that asked it first), its creator does.
     const ToolRun service = RunTool(
         QStringLiteral("busctl"),
         {QStringLiteral("--address=") + BusAddress(), QStringLiteral("call"), server,
          QStringLiteral("/JantrelTest/Probe"), QString::fromLatin1(bus::kClassInterface),
          QStringLiteral("GetService"), QStringLiteral("s"), QStringLiteral("Probe")});
     EXPECT_NE(service.status, 0);
-    EXPECT_NE(service.err.find("Access denied"), std::string::npos) << service.err;
+    EXPECT_NE(service.err.find("The server serves another creator"), std::string::npos)
+        << service.err;
     const ObjectRef own = bus::GetProcessService(probe, "Probe");
     EXPECT_EQ(automation::CStr(Call(own, "Echo", {Variant("service")})), "service");
 
