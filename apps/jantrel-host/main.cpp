@@ -33,7 +33,8 @@ constexpr const char* kHelp =
     "\n"
     "exit status: 0 the agent completed with false, 1 it completed with true,\n"
     "             2 bad usage, a script that does not fit the session, or a part program or\n"
-    "               picture that cannot be written, 3 Initialize returned false,\n"
+    "               picture that cannot be written, 3 the agent cannot be started or its\n"
+    "               Initialize returned false,\n"
     "             4 the host terminated the agent before it completed,\n"
     "             5 the agent's process has ended unexpectedly\n";
 

@@ -245,7 +245,14 @@ void Exports::Serve(const QDBusMessage& message, const QDBusConnection& connecti
                                            QStringLiteral("Grant takes (s peer)")));
             return;
         }
-        Grant(path, sender, in.at(0).toString().toStdString());
+        // Only to a peer's own unique name: a well-known name changes hands, and "" is nobody.
+        const QString peer = in.at(0).toString();
+        if (!peer.startsWith(QLatin1Char(':')) || peer.size() < 2) {
+            reply(message.createErrorReply(QDBusError::InvalidArgs,
+                                           QStringLiteral("Grant takes a unique bus name")));
+            return;
+        }
+        Grant(path, sender, peer.toStdString());
         reply(message.createReply());
         return;
     }

@@ -33,8 +33,12 @@ EventLoopApp::EventLoopApp(int& argc, char** argv, bool withWindows) : m_Impl(ne
         const char* chosen = std::getenv("QT_QPA_PLATFORM");
         if (chosen == nullptr || *chosen == '\0') {
             std::string systems;
-            if (std::getenv("WAYLAND_DISPLAY") != nullptr) systems += "wayland;";
-            if (std::getenv("DISPLAY") != nullptr) systems += "xcb;";
+            auto named = [](const char* name) {
+                const char* value = std::getenv(name);
+                return value != nullptr && *value != '\0';
+            };
+            if (named("WAYLAND_DISPLAY")) systems += "wayland;";
+            if (named("DISPLAY")) systems += "xcb;";
             systems += "offscreen";
             for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
                 const char* display = std::getenv(name);

@@ -148,7 +148,7 @@ TEST_F(HostToolTest, InProcessRunsTheSameSessionAndTheHelpTellsEveryExitStatus) 
     EXPECT_EQ(help.status, 0);
     for (const char* said :
          {"--in-process", "0 the agent completed with false", "1 it completed with true",
-          "2 bad usage", "3 Initialize returned false", "4 the host terminated the agent",
+          "2 bad usage", "3 the agent cannot be started", "4 the host terminated the agent",
           "5 the agent's process has ended unexpectedly"}) {
         EXPECT_NE(help.out.find(said), std::string::npos) << said << " in:\n" << help.out;
     }

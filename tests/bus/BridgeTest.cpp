@@ -327,11 +327,11 @@ TEST_F(BridgeTest, AnyPeerSeesTheMembersButOnlyTheCreatorMayCall) {
 
     // The process's services act on all of it: a peer that created nothing there gets none
     // (the server serves the one creator that asked it first), its creator does.
-    const ToolRun service = RunTool(
-        QStringLiteral("busctl"),
-        {QStringLiteral("--address=") + BusAddress(), QStringLiteral("call"), server,
-         QStringLiteral("/JantrelTest/Probe"), QString::fromLatin1(bus::kClassInterface),
-         QStringLiteral("GetService"), QStringLiteral("s"), QStringLiteral("Probe")});
+    const ToolRun service =
+        RunTool(QStringLiteral("busctl"),
+                {QStringLiteral("--address=") + BusAddress(), QStringLiteral("call"), server,
+                 QStringLiteral("/JantrelTest/Probe"), QString::fromLatin1(bus::kClassInterface),
+                 QStringLiteral("GetService"), QStringLiteral("s"), QStringLiteral("Probe")});
     EXPECT_NE(service.status, 0);
     EXPECT_NE(service.err.find("The server serves another creator"), std::string::npos)
         << service.err;
@@ -376,6 +376,10 @@ TEST_F(BridgeTest, MalformedCallsGetAnErrorReply) {
          {QStringLiteral("Echo"), QVariant::fromValue(uchar(3)),
           QVariant::fromValue(QList<QDBusVariant>())}},
         {"Release with a text", QStringLiteral("Release"), {QStringLiteral("all")}},
+        {"Grant to nobody", QStringLiteral("Grant"), {QString()}},
+        {"Grant to a well-known name",
+         QStringLiteral("Grant"),
+         {QStringLiteral("Jantrel.RecordMove")}},
         {"an array with bad bounds",
          QStringLiteral("Echo"),
          {raw::RawArgs({raw::RawArray({{1, 3}}, {raw::Byte(0)})})}},
