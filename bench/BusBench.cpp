@@ -57,6 +57,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
@@ -77,7 +78,6 @@ using bench_support::PrivateBus;
 using bench_support::ProgramBeside;
 using bench_support::SetupError;
 
-constexpr const char* kAgentBusName = "Jantrel.RecordMove";
 // How long the agent waits for the host in Agent/CpuWait and Session/Wait.
 constexpr int kCommandWaitMs = 2000;
 constexpr int kRepetitions = 5;
@@ -257,18 +257,29 @@ void BM_BareDialogStart(benchmark::State& state) {
 
 // ---- 4. and 5. The agent's process: CPU while it waits, memory -------------------------------
 
-// The process that owns a name on the bus.
-qint64 PidOnBus(const PrivateBus& bus, const char* name) {
+// The agent's process on the bus: the one connection whose process runs `jantrel` (a server
+// gives its bus names back once its creator has claimed it, so it is found by its program).
+qint64 AgentPidOnBus(const PrivateBus& bus) {
     static std::atomic<int> next{0};
     const QString connectionName = QStringLiteral("bus-bench-%1").arg(next++);
+    const QString server = QFileInfo(ProgramBeside("jantrel")).canonicalFilePath();
     qint64 pid = 0;
     {
         QDBusConnection connection = QDBusConnection::connectToBus(bus.Address(), connectionName);
-        if (connection.isConnected())
-            pid = connection.interface()->servicePid(QString::fromLatin1(name)).value();
+        const QStringList names = connection.isConnected()
+                                      ? connection.interface()->registeredServiceNames().value()
+                                      : QStringList();
+        for (const QString& name : names) {
+            if (!name.startsWith(QLatin1Char(':'))) continue;
+            const qint64 candidate = connection.interface()->servicePid(name).value();
+            if (candidate > 0 &&
+                QFileInfo(QStringLiteral("/proc/%1/exe").arg(candidate)).canonicalFilePath() ==
+                    server)
+                pid = candidate;
+        }
     }
     QDBusConnection::disconnectFromBus(connectionName);
-    if (pid <= 0) throw SetupError(std::string("no process owns ") + name);
+    if (pid <= 0) throw SetupError("no agent process on the bus");
     return pid;
 }
 
@@ -310,7 +321,7 @@ int64_t StatusKb(qint64 pid, const QByteArray& field) {
 void BM_AgentCpuWait(benchmark::State& state) {
     Guarded(state, [&] {
         AgentSession session(false);
-        const qint64 pid = PidOnBus(session.bus, kAgentBusName);
+        const qint64 pid = AgentPidOnBus(session.bus);
         const double ticksPerSecond = static_cast<double>(sysconf(_SC_CLK_TCK));
         double statSeconds = 0;
         double runSeconds = 0;
@@ -338,7 +349,7 @@ void BM_AgentCpuWait(benchmark::State& state) {
 void BM_AgentMemory(benchmark::State& state) {
     Guarded(state, [&] {
         AgentSession session(false);
-        const qint64 pid = PidOnBus(session.bus, kAgentBusName);
+        const qint64 pid = AgentPidOnBus(session.bus);
         int64_t rss = 0;
         for (auto _ : state) {
             rss = StatusKb(pid, "VmRSS");
@@ -471,7 +482,7 @@ void BM_SessionWait(benchmark::State& state) {
     Guarded(state, [&] {
         HostSession session(false, "");
         session.host->ReadLineStarting(kPromptLine);
-        const qint64 pid = PidOnBus(session.bus, kAgentBusName);
+        const qint64 pid = AgentPidOnBus(session.bus);
         const double ticksPerSecond = static_cast<double>(sysconf(_SC_CLK_TCK));
         double statSeconds = 0;
         double runSeconds = 0;
