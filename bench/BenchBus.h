@@ -16,6 +16,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "PrivateBusConfig.h"
+
 // What bus_bench needs around a benchmark: a private D-Bus session bus of its own (the approach
 // of tests/BusFixture.h, with the environment that the bus hands to the servers it starts) and
 // helper processes that talk one line at a time.
@@ -49,23 +51,7 @@ class PrivateBus {
         QFile file(config);
         if (!file.open(QIODevice::WriteOnly))
             throw SetupError("cannot write the bus configuration");
-        file.write(
-            QStringLiteral(
-                "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration "
-                "1.0//EN\" \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                "<busconfig>\n"
-                "  <type>session</type>\n"
-                "  <listen>unix:dir=%1</listen>\n"
-                "  <auth>EXTERNAL</auth>\n"
-                "  <servicedir>%2</servicedir>\n"
-                "  <policy context=\"default\">\n"
-                "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
-                "    <allow eavesdrop=\"true\"/>\n"
-                "    <allow own=\"*\"/>\n"
-                "  </policy>\n"
-                "</busconfig>\n")
-                .arg(m_Folder.path(), ServicesFolder())
-                .toUtf8());
+        file.write(testing_support::PrivateBusConfig(m_Folder.path(), ServicesFolder()).toUtf8());
         file.close();
         m_Daemon.setProgram(daemon);
         m_Daemon.setArguments({QStringLiteral("--config-file=") + config,

@@ -10,6 +10,8 @@
 #include <csignal>
 #include <string>
 
+#include "PrivateBusConfig.h"
+
 namespace testing_support {
 
 // A private D-Bus session bus: a dbus-daemon of its own with a configuration and a folder of
@@ -41,23 +43,7 @@ class PrivateBus {
             m_sProblem = "cannot write the bus configuration";
             return false;
         }
-        file.write(
-            QStringLiteral(
-                "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration "
-                "1.0//EN\" \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                "<busconfig>\n"
-                "  <type>session</type>\n"
-                "  <listen>unix:dir=%1</listen>\n"
-                "  <auth>EXTERNAL</auth>\n"
-                "  <servicedir>%2</servicedir>\n"
-                "  <policy context=\"default\">\n"
-                "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
-                "    <allow eavesdrop=\"true\"/>\n"
-                "    <allow own=\"*\"/>\n"
-                "  </policy>\n"
-                "</busconfig>\n")
-                .arg(m_Folder.path(), ServicesFolder())
-                .toUtf8());
+        file.write(testing_support::PrivateBusConfig(m_Folder.path(), ServicesFolder()).toUtf8());
         file.close();
         m_Daemon.setProgram(daemon);
         m_Daemon.setArguments({QStringLiteral("--config-file=") + config,
