@@ -1,12 +1,18 @@
 #include "bus/ClassObjects.h"
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <QDBusError>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusServer>
 #include <QDir>
+#include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <cerrno>
 
 #include "automation/AutomationError.h"
 #include "automation/ClassRegistry.h"
@@ -59,10 +65,31 @@ void ClassObjects::RegisterOn(QDBusConnection connection) {
         connection.registerVirtualObject(QString::fromStdString(path), this);
 }
 
+namespace {
+// The folders of direct connections are named jantrel-<pid>-XXXXXX. A server that was killed
+// leaves its folder behind; the next server removes those of processes that no longer run.
+void RemoveFoldersOfEndedServers() {
+    static const QRegularExpression name(QStringLiteral("^jantrel-([0-9]+)-[A-Za-z0-9]{6}$"));
+    const QDir temp(QDir::tempPath());
+    const auto entries =
+        temp.entryInfoList({QStringLiteral("jantrel-*")}, QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QFileInfo& entry : entries) {
+        const QRegularExpressionMatch match = name.match(entry.fileName());
+        if (!match.hasMatch() || entry.isSymLink() || entry.ownerId() != ::geteuid()) continue;
+        bool ok = false;
+        const pid_t pid = static_cast<pid_t>(match.captured(1).toLongLong(&ok));
+        if (!ok || pid <= 0 || pid == ::getpid()) continue;
+        if (::kill(pid, 0) == 0 || errno != ESRCH) continue;
+        QDir(entry.filePath()).removeRecursively();
+    }
+}
+}  // namespace
+
 bool ClassObjects::Listen(std::string* problem) {
+    RemoveFoldersOfEndedServers();
     // QTemporaryDir makes the folder with permissions for its owner only.
-    m_Folder =
-        std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/jantrel-XXXXXX"));
+    m_Folder = std::make_unique<QTemporaryDir>(
+        QDir::tempPath() + QStringLiteral("/jantrel-%1-XXXXXX").arg(::getpid()));
     if (!m_Folder->isValid()) {
         if (problem)
             *problem = "no private folder for the direct connections: " +

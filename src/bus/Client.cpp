@@ -126,6 +126,14 @@ ObjectRef TryCreate(const std::string& progID, const std::string& command);
 constexpr int kCreateTries = 4;
 }  // namespace
 
+namespace {
+// Forgets the server known for a class (it is ending, or gone); whether one was known.
+bool ForgetServer(const std::string& progID, const std::string& command) {
+    ClientState& state = State();
+    return state.serverOf.erase(progID) + state.serverOfCommand.erase(command) > 0;
+}
+}  // namespace
+
 ObjectRef CreateRemoteObject(const std::string& progID, const std::string& command) {
     Connect();
     std::string busy;
@@ -133,14 +141,14 @@ ObjectRef CreateRemoteObject(const std::string& progID, const std::string& comma
         try {
             return TryCreate(progID, command);
         } catch (const ServerBusy& e) {
+            // Ending, or serving another creator: the bus starts another for the next try.
             busy = e.reason;
+            ForgetServer(progID, command);
         } catch (const automation::AutomationError&) {
-            // A server that was ending as the call came (its last object had just gone) does
-            // not answer; the bus starts a new one for the next try.
-            ClientState& state = State();
-            const bool forgotten =
-                state.serverOf.erase(progID) + state.serverOfCommand.erase(command) > 0;
-            if (!forgotten || attempt > 0) throw;
+            // A known server that ended as the call came (its last object had just gone) does
+            // not answer; the bus starts a new one for the next try. A new server that fails
+            // is an error at once.
+            if (!ForgetServer(progID, command) || attempt + 1 == kCreateTries) throw;
         }
     }
     CannotCreate(progID, "every server the bus started was busy: " + busy);

@@ -2,9 +2,11 @@
 // by-reference arguments, calls back during a wait, lifetime, access and malformed calls.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusMetaType>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -349,6 +351,39 @@ TEST_F(BridgeTest, AnyPeerSeesTheMembersButOnlyTheCreatorMayCall) {
                  QString::fromLatin1(bus::kClassInterface) + QStringLiteral(".CreateInstance")});
     ASSERT_EQ(created.status, 0) << created.err;
     EXPECT_NE(created.out.find("objectpath '/Jantrel/objects/"), std::string::npos) << created.out;
+}
+
+// A server that was killed leaves the folder of its direct connections behind; the next server
+// removes the folders of servers that no longer run, and only those.
+TEST_F(BridgeTest, AStartingServerRemovesTheFoldersOfKilledServers) {
+    QProcess ended;
+    ended.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("echo $$")});
+    ASSERT_TRUE(ended.waitForFinished(20000));
+    const QString deadPid = QString::fromLatin1(ended.readAllStandardOutput().trimmed());
+    ASSERT_FALSE(deadPid.isEmpty());
+    const QDir temp(QDir::tempPath());
+    const QString stale = QStringLiteral("jantrel-%1-abc123").arg(deadPid);
+    const QString running =
+        QStringLiteral("jantrel-%1-abc123").arg(QCoreApplication::applicationPid());
+    const QString other = QStringLiteral("jantrel-notours");
+    for (const QString& name : {stale, running, other}) {
+        ASSERT_TRUE(temp.mkpath(name));
+        QFile inside(temp.filePath(name + QStringLiteral("/peer")));
+        ASSERT_TRUE(inside.open(QIODevice::WriteOnly));
+    }
+    // gdbus has a new server started (each creator gets one of its own).
+    const ToolRun created =
+        RunTool(QStringLiteral("gdbus"),
+                {QStringLiteral("call"), QStringLiteral("--address"), BusAddress(),
+                 QStringLiteral("--dest"), QString::fromLatin1(kProbeProgID),
+                 QStringLiteral("--object-path"), QStringLiteral("/JantrelTest/Probe"),
+                 QStringLiteral("--method"),
+                 QString::fromLatin1(bus::kClassInterface) + QStringLiteral(".CreateInstance")});
+    ASSERT_EQ(created.status, 0) << created.err;
+    EXPECT_FALSE(temp.exists(stale)) << "the folder of a killed server is left";
+    EXPECT_TRUE(temp.exists(running)) << "the folder of a running process was removed";
+    EXPECT_TRUE(temp.exists(other));
+    for (const QString& name : {running, other}) QDir(temp.filePath(name)).removeRecursively();
 }
 
 // A call whose arguments do not have the expected form gets an error reply, and the server
