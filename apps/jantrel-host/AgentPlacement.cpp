@@ -13,14 +13,11 @@
 namespace hostapp {
 
 namespace {
-// What the agent's process needs of the host's environment: the bus starts servers with its
-// own, so the host hands these over. An unset one goes as empty (which these programs read as
-// unset), so that a value left on the bus by an earlier host does not stay.
-constexpr const char* kAgentEnvironment[] = {
-    "JANTREL_REGISTRY",
-    "JANTREL_HELP_VIEWER",
-    "XDG_CONFIG_HOME",
-    "XDG_DATA_HOME",
+// The bus starts the agent's server with its own environment, not the host's. What the server
+// reads as it starts (window system, display, locale) goes to the bus for the servers it starts;
+// an unset one goes as empty (read as unset), so that a value an earlier host left does not
+// stay. The rest goes to the host's own server only.
+constexpr const char* kStartEnvironment[] = {
     "LANG",
     "LANGUAGE",
     "LC_ALL",
@@ -34,19 +31,34 @@ constexpr const char* kAgentEnvironment[] = {
     "QT_SCALE_FACTOR",
     "QT_FONT_DPI",
 };
-// Handed over only when set: other servers of the bus need them as the session has them.
-constexpr const char* kAgentEnvironmentWhenSet[] = {
+// Given to the bus only when set: other servers of the bus need them as the session has them.
+constexpr const char* kStartEnvironmentWhenSet[] = {
     "HOME", "TMPDIR", "XDG_RUNTIME_DIR", "DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY",
 };
+// Read by the agent later: files and folders.
+constexpr const char* kServerEnvironment[] = {
+    "JANTREL_REGISTRY",
+    "JANTREL_HELP_VIEWER",
+    "XDG_CONFIG_HOME",
+    "XDG_DATA_HOME",
+};
 
-std::map<std::string, std::string> AgentEnvironment() {
+std::string Value(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+std::map<std::string, std::string> StartEnvironment() {
     std::map<std::string, std::string> environment;
-    for (const char* name : kAgentEnvironment) {
-        const char* value = std::getenv(name);
-        environment[name] = value ? value : "";
-    }
-    for (const char* name : kAgentEnvironmentWhenSet)
-        if (const char* value = std::getenv(name); value && *value) environment[name] = value;
+    for (const char* name : kStartEnvironment) environment[name] = Value(name);
+    for (const char* name : kStartEnvironmentWhenSet)
+        if (!Value(name).empty()) environment[name] = Value(name);
+    return environment;
+}
+
+std::map<std::string, std::string> ServerEnvironment() {
+    std::map<std::string, std::string> environment;
+    for (const char* name : kServerEnvironment) environment[name] = Value(name);
     // Relative file names that the host hands over are relative to its own folder.
     environment[bus::kCreatorFolderVariable] = platform::CurrentFolder();
     return environment;
@@ -63,7 +75,8 @@ host::AgentLink PrepareAgentLink(bool inProcess) {
 
     bus::ClientSettings settings;
     settings.providedClasses = {agent::kZedraProgID, agent::kContextServerProgID};
-    settings.activationEnvironment = AgentEnvironment();
+    settings.activationEnvironment = StartEnvironment();
+    settings.serverEnvironment = ServerEnvironment();
     try {
         bus::InitClient(settings);
     } catch (const automation::AutomationError& e) {

@@ -16,7 +16,6 @@
 #include "bus/Bus.h"
 #include "bus/BusNames.h"
 #include "platform/Events.h"
-#include "platform/Files.h"
 #include "platform/Process.h"
 #include "platform/Screen.h"
 #include "ui/UiAutomation.h"
@@ -62,14 +61,6 @@ std::string SwitchName(std::string_view arg) {
 enum class Mode { Serve, Register, Unregister, Help };
 
 int Serve(int argc, char** argv) {
-    // Relative file names that the creator hands over (an information file) name the files
-    // of its folder.
-    if (const char* folder = std::getenv(bus::kCreatorFolderVariable); folder && *folder) {
-        if (!platform::SetCurrentFolder(folder))
-            std::cerr << "jantrel: the creator's folder '" << folder
-                      << "' cannot be entered; relative file names are read from '"
-                      << platform::CurrentFolder() << "'\n";
-    }
     agent::ModStartup::Main();
     agent::RegisterAgentClasses(automation::ClassRegistry::Instance());
     // This process makes its own classes, and those its creator provides, itself: the

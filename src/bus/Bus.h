@@ -32,8 +32,15 @@ struct ClientSettings {
     // create in turn (CreateObject of one of these ProgIDs in the server comes back here).
     std::vector<std::string> providedClasses;
     // Variables that the servers the bus starts from now on get (the bus starts them with its
-    // own environment, not the creator's); an empty value stands for an unset variable.
+    // own environment, not the creator's): those a server reads as it starts (window system,
+    // locale). The bus keeps them for every server it starts later, whoever asks; an empty
+    // value stands for an unset variable.
     std::map<std::string, std::string> activationEnvironment;
+    // Variables for this creator's own servers only, handed to each once it serves this
+    // creator (with the activation environment again, which another creator may have changed
+    // meanwhile): those read later (files, folders). kCreatorFolderVariable also sets the
+    // server's working folder.
+    std::map<std::string, std::string> serverEnvironment;
 };
 
 // Makes this process a creator: connects to the bus. Raises error 429 with a description that

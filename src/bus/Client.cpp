@@ -1,6 +1,7 @@
 #include <QDBusConnection>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
+#include <QFileInfo>
 #include <map>
 
 #include "automation/AutomationError.h"
@@ -122,8 +123,9 @@ void InitClient(const ClientSettings& settings) {
 namespace {
 ObjectRef TryCreate(const std::string& progID, const std::string& command);
 // How often a creation is tried when servers are busy: ending, or serving another creator
-// that asked the bus at the same moment (the bus then starts another).
-constexpr int kCreateTries = 4;
+// that asked the bus at the same moment (the bus hands every creator that asks while a server
+// starts to that one server, so N hosts starting together need up to N tries).
+constexpr int kCreateTries = 32;
 }  // namespace
 
 namespace {
@@ -171,6 +173,39 @@ std::string KnownServer(const std::string& progID, const std::string& command) {
     return {};
 }
 
+// The executable that a registered command line names: a quoted path, the whole line when it
+// is an existing file, else its first word.
+QString ProgramOfCommand(const std::string& command) {
+    const QString line = QString::fromStdString(command).trimmed();
+    if (line.startsWith(QLatin1Char('"'))) return line.mid(1).section(QLatin1Char('"'), 0, 0);
+    if (QFileInfo::exists(line)) return line;
+    return line.section(QLatin1Char(' '), 0, 0);
+}
+
+// The process that owns a bus name must run the registered server: a peer that took the name
+// first would otherwise get this creator's environment and classes.
+void CheckServerProgram(const std::string& progID, const std::string& server,
+                        const std::string& command) {
+    if (command.empty()) return;
+    Node& node = Node::Instance();
+    QDBusMessage ask = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetConnectionUnixProcessID"));
+    ask << QString::fromStdString(server);
+    const QDBusMessage reply =
+        node.Call("org.freedesktop.DBus", ask, State().settings.startTimeoutMs);
+    const uint pid = reply.arguments().value(0).toUInt();
+    const QString running =
+        pid == 0 ? QString()
+                 : QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).canonicalFilePath();
+    const QString registered = QFileInfo(ProgramOfCommand(command)).canonicalFilePath();
+    if (running.isEmpty() || registered.isEmpty() || running != registered)
+        CannotCreate(progID, "the bus name is held by '" +
+                                 (running.isEmpty() ? std::string("an unknown program")
+                                                    : running.toStdString()) +
+                                 "', not by the registered server '" + command + "'");
+}
+
 ObjectRef TryCreate(const std::string& progID, const std::string& command) {
     Node& node = Node::Instance();
     ClientState& state = State();
@@ -182,6 +217,7 @@ ObjectRef TryCreate(const std::string& progID, const std::string& command) {
         const QDBusMessage opened =
             CallClass(progID, progID, QStringLiteral("OpenPeerConnection"), {}, startTimeout);
         server = opened.service().toStdString();
+        CheckServerProgram(progID, server, command);
         const QList<QVariant> out = opened.arguments();
         if (out.size() != 2 || opened.signature() != QLatin1String("ss"))
             CannotCreate(progID, "the server's answer to OpenPeerConnection has the wrong form");
@@ -203,6 +239,7 @@ ObjectRef TryCreate(const std::string& progID, const std::string& command) {
         const QDBusMessage created =
             CallClass(progID, progID, QStringLiteral("CreateInstance"), {}, startTimeout);
         server = created.service().toStdString();
+        CheckServerProgram(progID, server, command);
         node.Watch(server);
         state.serverOf[progID] = server;
         if (!command.empty()) state.serverOfCommand[command] = server;
@@ -217,13 +254,15 @@ ObjectRef TryCreate(const std::string& progID, const std::string& command) {
     if (!command.empty()) state.serverOfCommand[command] = server;
     state.classPathOf[server] = ClassPath(progID);
 
-    if (state.settings.peerToPeer && !state.settings.activationEnvironment.empty() &&
-        !state.environmentSet[server]) {
+    if (state.settings.peerToPeer && !state.environmentSet[server] &&
+        !(state.settings.activationEnvironment.empty() &&
+          state.settings.serverEnvironment.empty())) {
         // The bus's activation environment is shared by every creator; this server serves
         // only this one, and gets its environment for sure.
+        std::map<std::string, std::string> variables = state.settings.activationEnvironment;
+        for (const auto& [name, value] : state.settings.serverEnvironment) variables[name] = value;
         CallClass(progID, server, QStringLiteral("SetEnvironment"),
-                  {QVariant::fromValue(EnvironmentMap(state.settings.activationEnvironment))},
-                  startTimeout);
+                  {QVariant::fromValue(EnvironmentMap(variables))}, startTimeout);
         state.environmentSet[server] = true;
     }
     if (!state.settings.providedClasses.empty() && !state.classesProvided[server]) {

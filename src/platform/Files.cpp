@@ -279,10 +279,6 @@ std::string CurrentFolder() {
     return QDir::currentPath().toStdString();
 }
 
-bool SetCurrentFolder(const std::string& folder) {
-    return QDir::setCurrent(QString::fromStdString(folder));
-}
-
 std::string ProgramFolder() {
     if (const auto& folder = ProgramFolderOverride()) return *folder;
     return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath().toStdString();

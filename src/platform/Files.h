@@ -37,8 +37,6 @@ bool WriteFileAtomically(const std::string& path, const std::string& content,
 
 // The current working folder.
 std::string CurrentFolder();
-// Makes `folder` the current working folder; false when it cannot be.
-bool SetCurrentFolder(const std::string& folder);
 
 // The program folder: the folder of the running executable, without a trailing separator.
 std::string ProgramFolder();

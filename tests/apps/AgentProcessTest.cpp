@@ -190,8 +190,8 @@ TEST_F(AgentProcessTest, EachHostHasAnAgentProcessOfItsOwn) {
 // Hosts started together in folders of their own: each agent works in its own host's folder
 // (the bus's environment for the servers it starts is shared, and changed by each host).
 TEST_F(AgentProcessTest, HostsStartedTogetherKeepTheirOwnFolders) {
-    constexpr int kHosts = 3;
-    constexpr int kRounds = 4;
+    constexpr int kHosts = 8;
+    constexpr int kRounds = 2;
     constexpr int kPointsPerSession = 3;  // examples/teach.script
     for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
@@ -218,6 +218,33 @@ TEST_F(AgentProcessTest, HostsStartedTogetherKeepTheirOwnFolders) {
             ("MeasurePoint=" + std::to_string(kRounds * kPointsPerSession)).c_str()))
             << "host " << k;
     }
+}
+
+// A program that took the agent's bus name before the agent: the host does not hand it its
+// environment and classes, and says who holds the name.
+TEST_F(AgentProcessTest, ANameHeldByAnotherProgramIsNotTakenForTheAgent) {
+    QProcess squatter;
+    squatter.setProcessEnvironment(environment);
+    squatter.start(JANTREL_BUS_TEST_SQUATTER, {QString::fromLatin1(kRecordMove)});
+    ASSERT_TRUE(squatter.waitForReadyRead(20000)) << squatter.readAllStandardError().toStdString();
+    ASSERT_EQ(squatter.readLine().trimmed(), "ready");
+
+    QProcess hostProcess;
+    hostProcess.setProcessEnvironment(environment);
+    hostProcess.setWorkingDirectory(QString::fromStdString(folder.Path()));
+    hostProcess.start(JANTREL_HOST_TOOL,
+                      {"--command", "SEEK", "--script",
+                       QStringLiteral(JANTREL_SOURCE_DIR "/examples/teach.script")});
+    ASSERT_TRUE(hostProcess.waitForFinished(60000));
+    const std::string err = hostProcess.readAllStandardError().toStdString();
+    EXPECT_EQ(hostProcess.exitCode(), 3) << err;
+    EXPECT_NE(err.find("the bus name is held by '" +
+                       QFileInfo(JANTREL_BUS_TEST_SQUATTER).canonicalFilePath().toStdString() +
+                       "', not by the registered server"),
+              std::string::npos)
+        << err;
+    squatter.closeWriteChannel();
+    squatter.waitForFinished(5000);
 }
 
 // The registration names a server, but there is no bus: a clear failure, never the linked
