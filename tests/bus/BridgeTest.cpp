@@ -303,6 +303,17 @@ QString PathOf(const ObjectRef& remote) {
     return QString::fromStdString(static_cast<bus::RemoteObject&>(*remote).Path());
 }
 
+// gdbus, a peer that leaves the bus right after its call, creates a probe through the bus (the
+// bus starts a server for it).
+ToolRun CreateProbeWithGdbus() {
+    return RunTool(QStringLiteral("gdbus"),
+                   {QStringLiteral("call"), QStringLiteral("--address"), BusAddress(),
+                    QStringLiteral("--dest"), QString::fromLatin1(kProbeProgID),
+                    QStringLiteral("--object-path"), QStringLiteral("/JantrelTest/Probe"),
+                    QStringLiteral("--method"),
+                    QString::fromLatin1(bus::kClassInterface) + QStringLiteral(".CreateInstance")});
+}
+
 TEST_F(BridgeTest, AnyPeerSeesTheMembersButOnlyTheCreatorMayCall) {
     const ObjectRef probe = NewProbe();
     const QString path = PathOf(probe);
@@ -342,13 +353,7 @@ TEST_F(BridgeTest, AnyPeerSeesTheMembersButOnlyTheCreatorMayCall) {
 
     // A class object answers anyone: gdbus creates an object (released at once, as its
     // connection ends with the call).
-    const ToolRun created =
-        RunTool(QStringLiteral("gdbus"),
-                {QStringLiteral("call"), QStringLiteral("--address"), BusAddress(),
-                 QStringLiteral("--dest"), QString::fromLatin1(kProbeProgID),
-                 QStringLiteral("--object-path"), QStringLiteral("/JantrelTest/Probe"),
-                 QStringLiteral("--method"),
-                 QString::fromLatin1(bus::kClassInterface) + QStringLiteral(".CreateInstance")});
+    const ToolRun created = CreateProbeWithGdbus();
     ASSERT_EQ(created.status, 0) << created.err;
     EXPECT_NE(created.out.find("objectpath '/Jantrel/objects/"), std::string::npos) << created.out;
 }
@@ -372,13 +377,7 @@ TEST_F(BridgeTest, AStartingServerRemovesTheFoldersOfKilledServers) {
         ASSERT_TRUE(inside.open(QIODevice::WriteOnly));
     }
     // gdbus has a new server started (each creator gets one of its own).
-    const ToolRun created =
-        RunTool(QStringLiteral("gdbus"),
-                {QStringLiteral("call"), QStringLiteral("--address"), BusAddress(),
-                 QStringLiteral("--dest"), QString::fromLatin1(kProbeProgID),
-                 QStringLiteral("--object-path"), QStringLiteral("/JantrelTest/Probe"),
-                 QStringLiteral("--method"),
-                 QString::fromLatin1(bus::kClassInterface) + QStringLiteral(".CreateInstance")});
+    const ToolRun created = CreateProbeWithGdbus();
     ASSERT_EQ(created.status, 0) << created.err;
     EXPECT_FALSE(temp.exists(stale)) << "the folder of a killed server is left";
     EXPECT_TRUE(temp.exists(running)) << "the folder of a running process was removed";
