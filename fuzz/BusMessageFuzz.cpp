@@ -44,6 +44,19 @@ class Table : public bus::ReferenceTable {
     }
 };
 
+// Every String that decoding produced, whatever its bytes, comes back the same when it is
+// encoded and decoded again (text crosses as s, or as ay when D-Bus cannot carry it as s).
+void CheckTextsSurvive(const automation::Args& args, Table& table) {
+    for (const automation::Variant& arg : args) {
+        if (arg.Type() != automation::VarType::String) continue;
+        // A String encodes to a plain QString or QByteArray, which decodes without a message.
+        const automation::Variant back =
+            bus::DecodeVariant(bus::EncodeVariant(arg, table).variant(), table);
+        if (back.Type() != automation::VarType::String || back.AsString() != arg.AsString())
+            std::abort();
+    }
+}
+
 constexpr const char* kPath = "/fuzz";
 constexpr const char* kInterface = "org.jantrel.Fuzz";
 
@@ -60,6 +73,7 @@ class Decoder : public QDBusVirtualObject {
             try {
                 automation::Args args = bus::DecodeArgs(argument, table);
                 (void)bus::EncodeArgs(args, table);
+                CheckTextsSurvive(args, table);
             } catch (const bus::MalformedMessage&) {
             } catch (const automation::AutomationError&) {
             }
@@ -187,6 +201,17 @@ void WriteSeeds(const std::string& folder) {
             dbus_message_iter_close_container(&av, &v);
         }
         if (seed >= 2) AppendArray(&av, -1, 1, 3);
+        if (seed >= 3) {
+            // Text that D-Bus strings cannot hold: a NUL and a byte that is not UTF-8.
+            static const char bytes[] = {'R', '\0', 'j', '\xe9'};
+            const char* data = bytes;
+            DBusMessageIter ay;
+            dbus_message_iter_open_container(&av, DBUS_TYPE_VARIANT, "ay", &v);
+            dbus_message_iter_open_container(&v, DBUS_TYPE_ARRAY, "y", &ay);
+            dbus_message_iter_append_fixed_array(&ay, DBUS_TYPE_BYTE, &data, int(sizeof bytes));
+            dbus_message_iter_close_container(&v, &ay);
+            dbus_message_iter_close_container(&av, &v);
+        }
         dbus_message_iter_close_container(&args, &av);
         dbus_message_set_serial(m, 1);
         char* bytes = nullptr;

@@ -7,6 +7,7 @@
 
 #include "automation/VariantArray.h"
 #include "bus/BusNames.h"
+#include "platform/Text.h"
 
 namespace bus {
 using automation::Bounds;
@@ -148,6 +149,13 @@ QDBusVariant Structured(const Variant& v, ReferenceTable& refs, int depth) {
     return QDBusVariant(QVariant::fromValue(out));
 }
 
+// A String as s when D-Bus can carry it as text, else as its bytes (ay).
+QDBusVariant EncodeString(const std::string& text) {
+    if (text.find('\0') == std::string::npos && platform::IsValidUtf8(text))
+        return QDBusVariant(QVariant(QString::fromStdString(text)));
+    return QDBusVariant(QVariant(QByteArray(text.data(), qsizetype(text.size()))));
+}
+
 QDBusVariant Encode(const Variant& v, ReferenceTable& refs, int depth) {
     switch (v.Type()) {
         case VarType::Empty:
@@ -165,7 +173,7 @@ QDBusVariant Encode(const Variant& v, ReferenceTable& refs, int depth) {
         case VarType::Double:
             return QDBusVariant(QVariant(v.AsDouble()));
         case VarType::String:
-            return QDBusVariant(QVariant(QString::fromStdString(v.AsString())));
+            return EncodeString(v.AsString());
         case VarType::Single:
         case VarType::Object:
         case VarType::Array:
@@ -291,6 +299,10 @@ Variant Decode(const QVariant& in, ReferenceTable& refs, int depth) {
             return Variant(value.toDouble());
         case QMetaType::QString:
             return Variant(value.toString().toStdString());
+        case QMetaType::QByteArray: {
+            const QByteArray bytes = value.toByteArray();
+            return Variant(std::string(bytes.constData(), std::size_t(bytes.size())));
+        }
         default:
             break;
     }

@@ -16,11 +16,16 @@
 //
 //   Empty   y 0          Null   y 1          Missing   y 10   (the automation type numbers)
 //   Boolean b            Integer n           Long      i
-//   Single  (d)          Double  d           String    s
+//   Single  (d)          Double  d           String    s, or ay (see below)
 //   Object  (so)         the exporter's unique bus name and the object's path; Nothing is
 //                        ("", "/")
 //   Array   (a(ii)av)    the bounds (lower, upper) of each of its one or two dimensions, then
 //                        the elements in storage order (the first index runs fastest)
+//
+// A String is text of any bytes, a NUL included, where D-Bus strings hold well-formed UTF-8
+// without NUL only: a String that D-Bus cannot carry as s (one that holds a NUL, or bytes that
+// are not well-formed UTF-8, such as a file name in another encoding) crosses as ay, its bytes
+// exactly, and arrives as the same String. Either form decodes to a String.
 //
 // Argument lists cross as av.
 namespace bus {

@@ -142,6 +142,11 @@ TEST_F(CodecTest, EveryTypeAndShapeComesBackTheSame) {
         {"double NaN", Variant(std::numeric_limits<double>::quiet_NaN())},
         {"text empty", Variant(std::string())},
         {"text", Variant(std::string("Grüße, 測定 ✓ \U0001F600 \t\r\n"))},
+        {"text with a NUL", Variant(std::string("R\0junk", 6))},
+        {"text of one NUL", Variant(std::string(1, '\0'))},
+        {"text not UTF-8", Variant(std::string("part\xe9.ini"))},
+        {"text cut inside a character", Variant(std::string("\xe6\xb8"))},
+        {"text with a surrogate", Variant(std::string("\xed\xa0\x80"))},
         {"nothing", Variant(ObjectRef())},
         {"object", Variant(ObjectRef(object))},
         {"one dimension", Grid({0, 0}, {0, 2})},
@@ -192,6 +197,31 @@ TEST_F(CodecTest, StorageOrderRunsTheFirstIndexFastest) {
     array.endStructure();
     EXPECT_EQ(order, (std::vector<std::string>{"1,1", "2,1", "1,2", "2,2", "1,3", "2,3"}));
     ExpectSame(Grid({1, 2}, {1, 3}), back.at(0), "grid");
+}
+
+TEST_F(CodecTest, TextThatDBusCannotCarryCrossesAsItsBytes) {
+    // What a peer in another language sees: s for well-formed text, ay for anything else.
+    struct Row {
+        std::string text;
+        const char* signature;
+    };
+    const std::vector<Row> rows = {
+        {"plain", "s"},
+        {"", "s"},
+        {std::string("R\0junk", 6), "ay"},
+        {std::string("\0", 1), "ay"},
+        {"part\xe9.ini", "ay"},
+        {"\xc0\xaf", "ay"},  // an overlong "/"
+    };
+    for (const Row& row : rows) {
+        const QDBusVariant wire = bus::EncodeVariant(Variant(row.text), table);
+        const QByteArray signature = QDBusMetaType::typeToSignature(wire.variant().metaType());
+        EXPECT_EQ(std::string(signature.constData()), row.signature) << row.text;
+    }
+    // A peer may send any text as ay; it arrives as the same String.
+    const Variant fromBytes = bus::DecodeVariant(QVariant(QByteArray("plain bytes")), table);
+    EXPECT_EQ(fromBytes.Type(), automation::VarType::String);
+    EXPECT_EQ(fromBytes.AsString(), "plain bytes");
 }
 
 TEST_F(CodecTest, MalformedValuesAreRefusedWithTheReason) {
