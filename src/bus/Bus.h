@@ -71,6 +71,9 @@ void WatchServer(const automation::ObjectRef& remote, std::function<void()> lost
 // server (automation::SetLocalServerActivator).
 void InstallActivator();
 
+inline constexpr int kDefaultAttachWindowMs = 5 * 1000;
+inline constexpr int kDefaultClaimWindowMs = 5 * 1000;
+
 struct ServerSettings {
     // The classes of this process's ClassRegistry that the server offers, by ProgID.
     std::vector<std::string> classes;
@@ -79,9 +82,15 @@ struct ServerSettings {
     int callTimeoutMs = kDefaultCallTimeoutMs;
     // How long a server that was started waits for its first object before it exits.
     int firstObjectTimeoutMs = 30 * 1000;
+    // How long a direct connection may stay open without being attached before it is closed.
+    int attachWindowMs = kDefaultAttachWindowMs;
+    // How long a creator that claimed the server may take to create its first object before
+    // the server ends (the bus starts a new one for the next creator).
+    int claimWindowMs = kDefaultClaimWindowMs;
 };
 
-// Serves the classes until the last object is released (or none is created in time), and
+// Serves the classes until the last object is released (or none is created in time, or the
+// creator that claimed the server leaves the bus or creates nothing in time), and
 // returns the process's exit status: 0, or 1 when the bus cannot be reached or another
 // process already serves the classes (the reason goes to standard error). When a creator
 // leaves the bus, every object it created is released as if it had called its Terminate.

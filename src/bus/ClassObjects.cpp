@@ -8,6 +8,7 @@
 #include <QDBusObjectPath>
 #include <QDBusServer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -57,6 +58,7 @@ ClassObjects::ClassObjects(const ServerSettings& settings) : m_Settings(settings
 }
 
 ClassObjects::~ClassObjects() {
+    *m_Alive = false;
     delete m_Server;
 }
 
@@ -105,10 +107,22 @@ bool ClassObjects::Listen(std::string* problem) {
         return false;
     }
     QObject::connect(m_Server, &QDBusServer::newConnection, [this](const QDBusConnection& c) {
-        Node::Instance().AddDirectConnection(c);
+        if (!m_bListening) {
+            // Connected just before the socket's name went.
+            QDBusConnection::disconnectFromPeer(c.name());
+            return;
+        }
+        Node::Instance().AddDirectConnection(c, m_Settings.attachWindowMs);
         RegisterOn(c);
     });
+    m_bListening = true;
     return true;
+}
+
+void ClassObjects::StopListening() {
+    if (!m_bListening) return;
+    m_bListening = false;
+    QFile::remove(m_Folder->filePath(QStringLiteral("peer")));
 }
 
 void ClassObjects::DropCreator(const std::string& peer) {
@@ -146,21 +160,7 @@ void ClassObjects::Serve(const QDBusMessage& message, const QDBusConnection& con
     }
     const bool direct = connection.name() != node.Bus().name();
 
-    if (method == "Attach") {
-        if (signature != QLatin1String("s")) return invalid("Attach takes (s token)");
-        const auto token = m_Tokens.find(in.at(0).toString().toStdString());
-        if (!direct || !sender.empty() || token == m_Tokens.end()) {
-            reply(message.createErrorReply(QDBusError::AccessDenied,
-                                           QStringLiteral("This connection cannot be attached")));
-            return;
-        }
-        const std::string creator = token->second;
-        m_Tokens.erase(token);
-        node.AttachDirectConnection(connection, creator);
-        node.Watch(creator);
-        reply(message.createReply());
-        return;
-    }
+    if (method == "Attach") return Attach(message, connection);
     if (sender.empty()) {
         reply(message.createErrorReply(QDBusError::AccessDenied,
                                        QStringLiteral("Attach this connection first")));
@@ -178,6 +178,10 @@ void ClassObjects::Serve(const QDBusMessage& message, const QDBusConnection& con
     if (m_Creator.empty()) {
         m_Creator = sender;
         if (m_OnClaimed) m_OnClaimed();
+        // A claim that never leads to an object would keep this process running for nothing.
+        platform::PostToLoopAfter(m_Settings.claimWindowMs, [this, alive = m_Alive] {
+            if (*alive && !m_bCreated && m_OnAbandoned) m_OnAbandoned();
+        });
     } else if (sender != m_Creator) {
         reply(message.createErrorReply(QString::fromLatin1(kServerBusyErrorName),
                                        QStringLiteral("The server serves another creator")));
@@ -198,8 +202,17 @@ void ClassObjects::Serve(const QDBusMessage& message, const QDBusConnection& con
                                                QStringLiteral("No direct connection here")));
                 return;
             }
+            // The token is good only on a connection from the process that asked for it:
+            // a peer that watches the bus sees it as it crosses.
+            std::string problem;
+            const auto credentials = CredentialsOfBusPeer(sender, &problem);
+            if (!credentials) {
+                reply(
+                    message.createErrorReply(QDBusError::Failed, QString::fromStdString(problem)));
+                return;
+            }
             const std::string token = NewToken();
-            m_Tokens[token] = sender;
+            m_Tokens[token] = Grant{sender, *credentials};
             QDBusMessage r = message.createReply();
             r << m_Server->address() << QString::fromStdString(token);
             reply(r);
@@ -262,6 +275,41 @@ void ClassObjects::Serve(const QDBusMessage& message, const QDBusConnection& con
     } catch (const automation::AutomationError& e) {
         reply(AutomationErrorReply(message, e));
     }
+}
+
+void ClassObjects::Attach(const QDBusMessage& message, const QDBusConnection& connection) {
+    Node& node = Node::Instance();
+    auto refuse = [&](const QString& why) {
+        if (message.isReplyRequired())
+            Node::Reply(connection, message.createErrorReply(QDBusError::AccessDenied, why));
+        // The connection gets no second try: it goes once the refusal has left.
+        if (connection.name() != node.Bus().name()) {
+            const QString name = connection.name();
+            platform::PostToLoop([name] { Node::Instance().DropUnattached(name); });
+        }
+    };
+    if (message.signature() != QLatin1String("s")) {
+        Node::Reply(connection, message.createErrorReply(QDBusError::InvalidArgs,
+                                                         QStringLiteral("Attach takes (s token)")));
+        return;
+    }
+    const bool direct = connection.name() != node.Bus().name();
+    const auto token = m_Tokens.find(message.arguments().at(0).toString().toStdString());
+    if (!direct || !node.SenderOf(message, connection).empty() || token == m_Tokens.end())
+        return refuse(QStringLiteral("This connection cannot be attached"));
+    const auto credentials = CredentialsOfConnection(connection);
+    if (!credentials || !(*credentials == token->second.credentials)) {
+        // The token stays good for the process that asked for it.
+        return refuse(QStringLiteral(
+            "This connection comes from another process than the one that asked for it"));
+    }
+    const std::string creator = token->second.peer;
+    m_Tokens.erase(token);
+    node.AttachDirectConnection(connection, creator);
+    node.Watch(creator);
+    // The creator has its connection: nobody else needs the socket.
+    if (creator == m_Creator) StopListening();
+    Node::Reply(connection, message.createReply());
 }
 
 QString ClassObjects::introspect(const QString& path) const {

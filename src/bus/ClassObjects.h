@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bus/Bus.h"
+#include "bus/PeerCredentials.h"
 
 class QDBusServer;
 class QTemporaryDir;
@@ -35,22 +36,42 @@ class ClassObjects : public QDBusVirtualObject {
     void DropCreator(const std::string& peer);
     // Runs once, when the first creator claims this server: it serves that creator only.
     void SetOnClaimed(std::function<void()> onClaimed) { m_OnClaimed = std::move(onClaimed); }
+    // Runs when the creator that claimed this server has created nothing within the claim
+    // window: the server is of no use to anybody any more.
+    void SetOnAbandoned(std::function<void()> onAbandoned) {
+        m_OnAbandoned = std::move(onAbandoned);
+    }
+    // The peer that claimed this server; "" before one has.
+    const std::string& Creator() const { return m_Creator; }
 
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override;
     QString introspect(const QString& path) const override;
 
   private:
     void Serve(const QDBusMessage& message, const QDBusConnection& connection);
+    void Attach(const QDBusMessage& message, const QDBusConnection& connection);
+    // Nobody new may connect: the socket's name goes.
+    void StopListening();
+
+    // What an Attach must present: the token, from the process that asked for it.
+    struct Grant {
+        std::string peer;
+        PeerCredentials credentials;
+    };
 
     ServerSettings m_Settings;
-    std::map<std::string, std::string> m_ClassOfPath;  // path -> ProgID
-    std::map<std::string, std::string> m_Tokens;       // token -> the peer it was given to
+    std::map<std::string, std::string> m_ClassOfPath;            // path -> ProgID
+    std::map<std::string, Grant> m_Tokens;                       // token -> who it was given to
     std::map<std::string, std::vector<std::string>> m_Provided;  // creator -> ProgIDs
     QDBusServer* m_Server = nullptr;
     std::unique_ptr<QTemporaryDir> m_Folder;
     std::string m_Creator;  // the one peer this server serves, once one has asked
     std::function<void()> m_OnClaimed;
+    std::function<void()> m_OnAbandoned;
+    // The timer of the claim window checks this flag: it may fire after this object is gone.
+    std::shared_ptr<bool> m_Alive = std::make_shared<bool>(true);
     bool m_bCreated = false;
+    bool m_bListening = false;
     bool m_bEnding = false;
 };
 

@@ -48,7 +48,7 @@ bool Node::ConnectBus(std::string* problem) {
     return true;
 }
 
-void Node::WatchClose(QDBusConnection& connection, std::function<void()> onClose) {
+QObject* Node::WatchClose(QDBusConnection& connection, std::function<void()> onClose) {
     // The D-Bus library reports a closed connection as the local signal Disconnected. A
     // sentinel object that the signal deletes carries it into the loop.
     auto* sentinel = new QObject(this);
@@ -57,7 +57,17 @@ void Node::WatchClose(QDBusConnection& connection, std::function<void()> onClose
     connection.connect(QString(), QStringLiteral("/org/freedesktop/DBus/Local"),
                        QStringLiteral("org.freedesktop.DBus.Local"), QStringLiteral("Disconnected"),
                        sentinel, SLOT(deleteLater()));
+    return sentinel;
 }
+
+namespace {
+// Deletes a close watch without running its handler.
+void StopWatch(QObject* sentinel, QObject* receiver) {
+    if (sentinel == nullptr) return;
+    QObject::disconnect(sentinel, &QObject::destroyed, receiver, nullptr);
+    delete sentinel;
+}
+}  // namespace
 
 void Node::BusClosed() {
     // Without the bus no peer can be reached: every one counts as gone.
@@ -68,6 +78,8 @@ void Node::BusClosed() {
 }
 
 void Node::Close() {
+    for (auto& [name, unattached] : m_Unattached) StopWatch(unattached.closeWatch, this);
+    m_Unattached.clear();
     for (const auto& [name, peer] : m_DirectPeers) QDBusConnection::disconnectFromPeer(name);
     m_DirectPeers.clear();
     m_DirectOf.clear();
@@ -84,13 +96,46 @@ void Node::Register(QDBusConnection& connection) {
                                      QDBusConnection::SubPath);
 }
 
-void Node::AddDirectConnection(const QDBusConnection& connection) {
+void Node::AddDirectConnection(const QDBusConnection& connection, int attachWindowMs) {
     QDBusConnection c = connection;
+    const QString name = connection.name();
     Register(c);
-    m_DirectPeers.emplace(connection.name(), std::string());
+    m_DirectPeers.emplace(name, std::string());
+    const uint64_t serial = m_uNextSerial++;
+    // A connection whose other end goes before it attached leaves nothing behind.
+    QObject* watch = WatchClose(c, [this, name, serial] {
+        const auto it = m_Unattached.find(name);
+        if (it == m_Unattached.end() || it->second.serial != serial) return;
+        it->second.closeWatch = nullptr;  // deleted as it fired
+        DropUnattached(name);
+    });
+    m_Unattached[name] = Unattached{serial, watch};
+    if (attachWindowMs > 0) {
+        platform::PostToLoopAfter(attachWindowMs, [this, name, serial] {
+            const auto it = m_Unattached.find(name);
+            if (it != m_Unattached.end() && it->second.serial == serial) DropUnattached(name);
+        });
+    }
+}
+
+void Node::DropUnattached(const QString& name) {
+    const auto it = m_Unattached.find(name);
+    if (it == m_Unattached.end()) return;
+    StopWatch(it->second.closeWatch, this);
+    m_Unattached.erase(it);
+    m_DirectPeers.erase(name);
+    QDBusConnection::disconnectFromPeer(name);
+}
+
+std::size_t Node::UnattachedCount() const {
+    return m_Unattached.size();
 }
 
 void Node::AttachDirectConnection(const QDBusConnection& connection, const std::string& peer) {
+    if (const auto it = m_Unattached.find(connection.name()); it != m_Unattached.end()) {
+        StopWatch(it->second.closeWatch, this);
+        m_Unattached.erase(it);
+    }
     m_DirectPeers[connection.name()] = peer;
     m_DirectOf[peer] = connection.name();
     QDBusConnection c = connection;

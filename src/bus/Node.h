@@ -34,8 +34,14 @@ class Node : public QObject {
 
     // A direct connection that reaches `peer`; its calls are carried there from now on.
     // attached: the peer has shown who it is on the connection (else only Attach is served).
-    void AddDirectConnection(const QDBusConnection& connection);
+    // A connection that is not attached within attachWindowMs (when given) is closed, and so
+    // is everything it held when either end closes it before it was attached.
+    void AddDirectConnection(const QDBusConnection& connection, int attachWindowMs = 0);
     void AttachDirectConnection(const QDBusConnection& connection, const std::string& peer);
+    // Closes a direct connection that was not attached.
+    void DropUnattached(const QString& name);
+    // The direct connections that are open but not attached.
+    std::size_t UnattachedCount() const;
     bool HasDirectConnection(const std::string& peer) const;
 
     // Who sent an incoming message that arrived on `connection`: the unique bus name, or ""
@@ -72,8 +78,9 @@ class Node : public QObject {
     Node();
     void PeerLeft(const std::string& peer);
     void Register(QDBusConnection& connection);
-    // Runs onClose from the loop when the connection closes (the other end went away).
-    void WatchClose(QDBusConnection& connection, std::function<void()> onClose);
+    // Runs onClose from the loop when the connection closes (the other end went away); the
+    // returned watch is deleted when it fires, or by the caller to stop watching.
+    QObject* WatchClose(QDBusConnection& connection, std::function<void()> onClose);
     void BusClosed();
 
     bool m_bConnected = false;
@@ -82,6 +89,14 @@ class Node : public QObject {
     // Direct connections by their connection names, with the peer each was attached to.
     std::map<QString, std::string> m_DirectPeers;
     std::map<std::string, QString> m_DirectOf;
+    // Connections not attached yet: by name, the serial of the connection that had it (QtDBus
+    // may name a later connection the same) and the watch of its end.
+    struct Unattached {
+        uint64_t serial = 0;
+        QObject* closeWatch = nullptr;
+    };
+    std::map<QString, Unattached> m_Unattached;
+    uint64_t m_uNextSerial = 1;
     std::set<std::string> m_Watched;
     std::set<std::string> m_Lost;
     std::multimap<std::string, std::function<void()>> m_LostHandlers;

@@ -32,7 +32,6 @@ int RunServer(const ServerSettings& settings) {
     QDBusConnection bus = node.Bus();
     if (!classes.Listen(&problem))
         std::cerr << "jantrel: " << problem << " (calls go through the bus)\n";
-    node.SetPeerLeftHook([&classes](const std::string& peer) { classes.DropCreator(peer); });
 
     // A creator that asks from now on gets a new server from the bus.
     bool namesGiven = false;
@@ -56,6 +55,13 @@ int RunServer(const ServerSettings& settings) {
         });
     };
     node.Objects().SetOnEmpty(finish);
+    // The server serves its creator only: when the creator leaves, or claimed it and created
+    // nothing, nobody can use it any more.
+    node.SetPeerLeftHook([&classes, &finish](const std::string& peer) {
+        classes.DropCreator(peer);
+        if (!peer.empty() && peer == classes.Creator()) finish();
+    });
+    classes.SetOnAbandoned(finish);
     // Without its bus nobody can reach the server.
     node.SetBusClosedHook(finish);
 
@@ -79,6 +85,7 @@ int RunServer(const ServerSettings& settings) {
     *running = false;
     node.Objects().SetOnEmpty(nullptr);
     classes.SetOnClaimed(nullptr);
+    classes.SetOnAbandoned(nullptr);
     node.SetPeerLeftHook(nullptr);
     node.SetBusClosedHook(nullptr);
     node.Close();
