@@ -79,8 +79,9 @@ std::optional<ProfileText::Range> ProfileText::FindSection(const std::string& se
 std::optional<std::string> ProfileText::Read(const std::string& section,
                                              const std::string& key) const {
     const auto range = FindSection(section);
+    // The empty name is a name like any other: it finds a line "=v".
     const std::string wanted = Trim(key);
-    if (!range || wanted.empty()) return std::nullopt;
+    if (!range) return std::nullopt;
     for (std::size_t i = range->begin; i < range->end; ++i) {
         const Line& line = m_Lines[i];
         if (line.kind != Kind::Key || !EqualsIgnoreCase(line.name, wanted)) continue;

@@ -304,6 +304,39 @@ TEST_F(ProfileTable, BehavesAsTheWindowsRoutines) {
     for (const auto& c : cases) Check(c);
 }
 
+// A line "=v" is a key with the empty name.
+TEST_F(ProfileTable, TheEmptyKeyNameIsAKeyLikeAnyOther) {
+    const ProfileCase cases[] = {
+        {"the empty key name finds '=v'", "[s]\nk=1\n=v\n", ProfileCase::Get, "s", "", "def", "v",
+         "[s]\nk=1\n=v\n"},
+        {"... trimmed, as is the name asked for", "[s]\n = v \n", ProfileCase::Get, "s", "  ",
+         "def", "v", "[s]\n = v \n"},
+        {"... in the top lines", "=v\n[s]\nk=1\n", ProfileCase::Get, "", "", "def", "v",
+         "=v\n[s]\nk=1\n"},
+        {"... and gives the default where no line has it", "[s]\nk=1\n", ProfileCase::Get, "s", "",
+         "def", "def", "[s]\nk=1\n"},
+        {"it is written as '=v'", "[s]\nk=1\n", ProfileCase::Write, "s", "", "v", "ok",
+         "[s]\nk=1\n=v\n"},
+        {"... in place", "[s]\n=1\nk=2\n", ProfileCase::Write, "s", "  ", "v", "ok",
+         "[s]\n=v\nk=2\n"},
+        {"... and deleted", "[s]\n=1\nk=2\n", ProfileCase::Write, "s", "", null, "ok",
+         "[s]\nk=2\n"},
+    };
+    for (const auto& c : cases) Check(c);
+}
+
+// A key list leaves the empty name out: listed, it would end the list where it stands (Wine
+// lists it, and so loses the names after it, or all of them when it comes first).
+TEST_F(ProfileTable, KeyListsLeaveTheEmptyNameOut) {
+    const ProfileCase cases[] = {
+        {"first", "[s]\n=v\nk=1\n", ProfileCase::Get, "s", null, "def", "k\0\0"s, "[s]\n=v\nk=1\n"},
+        {"last", "[s]\nk=1\n=v\n", ProfileCase::Get, "s", null, "def", "k\0\0"s, "[s]\nk=1\n=v\n"},
+        {"alone: no key, the default", "[s]\n=v\n", ProfileCase::Get, "s", null, "def", "def",
+         "[s]\n=v\n"},
+    };
+    for (const auto& c : cases) Check(c);
+}
+
 // Encodings and line ends: each file is read in its own and written back in it.
 TEST_F(ProfileTable, ReadsAndWritesEveryEncodingAndLineEnd) {
     const ProfileCase cases[] = {
