@@ -11,6 +11,9 @@ namespace {
 
 constexpr std::size_t npos = std::string::npos;
 
+// The blanks that a written value loses at its start: the ASCII white space.
+constexpr const char* kLeadingBlanks = " \t\n\v\f\r";
+
 std::ptrdiff_t Offset(std::size_t index) {
     return static_cast<std::ptrdiff_t>(index);
 }
@@ -104,23 +107,27 @@ void ProfileText::Write(const std::string& section, const std::string& key,
                         const std::string& value) {
     const std::string sectionName = Trim(section);
     const std::string keyName = Trim(key);
+    // The value is stored without its leading blanks and with its trailing ones, as the
+    // Windows routine stores it.
+    const auto first = value.find_first_not_of(kLeadingBlanks);
+    const std::string stored = first == npos ? std::string() : value.substr(first);
     const auto range = FindSection(sectionName);
     if (!range) {
         InsertLine(m_Lines.size(), "[" + sectionName + "]");
-        InsertLine(m_Lines.size(), keyName + "=" + value);
+        InsertLine(m_Lines.size(), keyName + "=" + stored);
         return;
     }
     std::size_t at = range->begin;
     for (std::size_t i = range->begin; i < range->end; ++i) {
         Line& line = m_Lines[i];
         if (line.kind == Kind::Key && EqualsIgnoreCase(line.name, keyName)) {
-            if (RawValue(line) != value) line = Parse(line.name + "=" + value, line.end);
+            if (RawValue(line) != stored) line = Parse(line.name + "=" + stored, line.end);
             return;
         }
         if (!Trim(line.text).empty()) at = i + 1;
     }
     // New key: after the section's last non-blank line, so blank separators stay in place.
-    InsertLine(at, keyName + "=" + value);
+    InsertLine(at, keyName + "=" + stored);
 }
 
 namespace {

@@ -25,7 +25,8 @@ class ProfileText {
     // std::nullopt when the section or the key is missing.
     std::optional<std::string> Read(const std::string& section, const std::string& key) const;
 
-    // Replaces the value in place (a line that holds that value already stays as it is), or
+    // Writes the value without its leading blanks (spaces, tabs, CR, LF, VT, FF; trailing ones
+    // stay): replaces it in place (a line that holds that value already stays as it is), or
     // adds the key after the last non-blank line of its section, or appends the section at the
     // end of the text.
     void Write(const std::string& section, const std::string& key, const std::string& value);

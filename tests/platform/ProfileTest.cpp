@@ -337,6 +337,34 @@ TEST_F(ProfileTable, KeyListsLeaveTheEmptyNameOut) {
     for (const auto& c : cases) Check(c);
 }
 
+// A written value loses its leading blanks, as Windows writes it; its trailing ones stay.
+TEST_F(ProfileTable, AWrittenValueLosesItsLeadingBlanks) {
+    const ProfileCase cases[] = {
+        {"leading spaces", "[s]\nk=1\n", ProfileCase::Write, "s", "k", "  spaced  ", "ok",
+         "[s]\nk=spaced  \n"},
+        {"... of a new key", "[s]\nk=1\n", ProfileCase::Write, "s", "j", "  spaced  ", "ok",
+         "[s]\nk=1\nj=spaced  \n"},
+        {"... of the empty key name", "[s]\n=1\n", ProfileCase::Write, "s", "", "  v  ", "ok",
+         "[s]\n=v  \n"},
+        {"... of a new file", null, ProfileCase::Write, "s", "k", " v", "ok", "[s]\nk=v\n"},
+        {"leading tabs", "[s]\nk=1\n", ProfileCase::Write, "s", "k", "\t\tv\t", "ok",
+         "[s]\nk=v\t\n"},
+        {"every ASCII blank", "[s]\nk=1\n", ProfileCase::Write, "s", "k", " \t\v\f\r\n v", "ok",
+         "[s]\nk=v\n"},
+        {"not a no-break space", "[s]\nk=1\n", ProfileCase::Write, "s", "k", "\xC2\xA0v", "ok",
+         "[s]\nk=\xC2\xA0v\n"},
+        {"only spaces: an empty value", "[s]\nk=1\n", ProfileCase::Write, "s", "k", "   ", "ok",
+         "[s]\nk=\n"},
+        {"only tabs: an empty value", "[s]\nk=1\n", ProfileCase::Write, "s", "k", "\t\t", "ok",
+         "[s]\nk=\n"},
+        {"only spaces where the value is empty: no change", "[s]\n k = \n", ProfileCase::Write, "s",
+         "k", "   ", "ok", "[s]\n k = \n"},
+        {"the value held, after spaces: no change", "[s]\nk=v\n", ProfileCase::Write, "s", "k",
+         "  v", "ok", "[s]\nk=v\n"},
+    };
+    for (const auto& c : cases) Check(c);
+}
+
 // Encodings and line ends: each file is read in its own and written back in it.
 TEST_F(ProfileTable, ReadsAndWritesEveryEncodingAndLineEnd) {
     const ProfileCase cases[] = {
