@@ -14,6 +14,9 @@ constexpr std::size_t npos = std::string::npos;
 // The blanks that a written value loses at its start: the ASCII white space.
 constexpr const char* kLeadingBlanks = " \t\n\v\f\r";
 
+// What a key name begins with that key lists take for a comment.
+constexpr char kCommentStart = ';';
+
 std::ptrdiff_t Offset(std::size_t index) {
     return static_cast<std::ptrdiff_t>(index);
 }
@@ -160,7 +163,9 @@ std::vector<std::string> ProfileText::KeyNames(const std::string& section) const
     if (!range) return {};
     NameList names;
     for (std::size_t i = range->begin; i < range->end; ++i) {
-        if (m_Lines[i].kind == Kind::Key) names.Add(m_Lines[i].name);
+        const Line& line = m_Lines[i];
+        // A key that begins with ";" is a comment to the list, though its name still finds it.
+        if (line.kind == Kind::Key && !line.name.starts_with(kCommentStart)) names.Add(line.name);
     }
     return std::move(names).Names();
 }

@@ -34,8 +34,9 @@ class ProfileText {
     // The names of the sections, in file order; a name that appears again is listed once.
     std::vector<std::string> SectionNames() const;
     // The names of the keys of the first section with that name, listed once each; empty when
-    // the section is missing. The empty name is left out: in a list of NUL-terminated names it
-    // would end the list.
+    // the section is missing. Names that begin with ";" are comments to the list and left out
+    // (those that begin with "#" are listed), and so is the empty name: in a list of
+    // NUL-terminated names it would end the list.
     std::vector<std::string> KeyNames(const std::string& section) const;
 
     // Removes every section of that name, its header and all of its lines.
