@@ -11,6 +11,12 @@ namespace {
 
 constexpr std::size_t npos = std::string::npos;
 
+// The blanks that a written value loses at its start: the ASCII white space.
+constexpr const char* kLeadingBlanks = " \t\n\v\f\r";
+
+// What a key name begins with that key lists take for a comment.
+constexpr char kCommentStart = ';';
+
 std::ptrdiff_t Offset(std::size_t index) {
     return static_cast<std::ptrdiff_t>(index);
 }
@@ -79,8 +85,9 @@ std::optional<ProfileText::Range> ProfileText::FindSection(const std::string& se
 std::optional<std::string> ProfileText::Read(const std::string& section,
                                              const std::string& key) const {
     const auto range = FindSection(section);
+    // The empty name is a name like any other: it finds a line "=v".
     const std::string wanted = Trim(key);
-    if (!range || wanted.empty()) return std::nullopt;
+    if (!range) return std::nullopt;
     for (std::size_t i = range->begin; i < range->end; ++i) {
         const Line& line = m_Lines[i];
         if (line.kind != Kind::Key || !EqualsIgnoreCase(line.name, wanted)) continue;
@@ -103,23 +110,27 @@ void ProfileText::Write(const std::string& section, const std::string& key,
                         const std::string& value) {
     const std::string sectionName = Trim(section);
     const std::string keyName = Trim(key);
+    // The value is stored without its leading blanks and with its trailing ones, as the
+    // Windows routine stores it.
+    const auto first = value.find_first_not_of(kLeadingBlanks);
+    const std::string stored = first == npos ? std::string() : value.substr(first);
     const auto range = FindSection(sectionName);
     if (!range) {
         InsertLine(m_Lines.size(), "[" + sectionName + "]");
-        InsertLine(m_Lines.size(), keyName + "=" + value);
+        InsertLine(m_Lines.size(), keyName + "=" + stored);
         return;
     }
     std::size_t at = range->begin;
     for (std::size_t i = range->begin; i < range->end; ++i) {
         Line& line = m_Lines[i];
         if (line.kind == Kind::Key && EqualsIgnoreCase(line.name, keyName)) {
-            if (RawValue(line) != value) line = Parse(line.name + "=" + value, line.end);
+            if (RawValue(line) != stored) line = Parse(line.name + "=" + stored, line.end);
             return;
         }
         if (!Trim(line.text).empty()) at = i + 1;
     }
     // New key: after the section's last non-blank line, so blank separators stay in place.
-    InsertLine(at, keyName + "=" + value);
+    InsertLine(at, keyName + "=" + stored);
 }
 
 namespace {
@@ -152,7 +163,9 @@ std::vector<std::string> ProfileText::KeyNames(const std::string& section) const
     if (!range) return {};
     NameList names;
     for (std::size_t i = range->begin; i < range->end; ++i) {
-        if (m_Lines[i].kind == Kind::Key) names.Add(m_Lines[i].name);
+        const Line& line = m_Lines[i];
+        // A key that begins with ";" is a comment to the list, though its name still finds it.
+        if (line.kind == Kind::Key && !line.name.starts_with(kCommentStart)) names.Add(line.name);
     }
     return std::move(names).Names();
 }

@@ -11,11 +11,12 @@ namespace platform {
 //
 // A line "[name]" starts a section named by the text up to its last "]"; a "[" without a
 // closing "]" is an ordinary line. A line with "=" is a key, whatever it begins with (";x=1"
-// is the key ";x"); other lines are kept but neither found nor listed. Lines before the first
-// section header form the section with the empty name. Section and key names are trimmed and
-// match case-insensitively, and the first section of a name wins. Lines end with CR LF, LF or
-// CR; each line keeps its own line end, and a new line gets the first line end of the text
-// (LF in a text without one). Every line that is not changed is kept exactly as it was.
+// is the key ";x", "=v" the key with the empty name); other lines are kept but neither found
+// nor listed. Lines before the first section header form the section with the empty name.
+// Section and key names are trimmed and match case-insensitively, and the first section of a
+// name wins. Lines end with CR LF, LF or CR; each line keeps its own line end, and a new line
+// gets the first line end of the text (LF in a text without one). Every line that is not changed is
+// kept exactly as it was.
 class ProfileText {
   public:
     explicit ProfileText(const std::string& text = {});
@@ -24,7 +25,8 @@ class ProfileText {
     // std::nullopt when the section or the key is missing.
     std::optional<std::string> Read(const std::string& section, const std::string& key) const;
 
-    // Replaces the value in place (a line that holds that value already stays as it is), or
+    // Writes the value without its leading blanks (spaces, tabs, CR, LF, VT, FF; trailing ones
+    // stay): replaces it in place (a line that holds that value already stays as it is), or
     // adds the key after the last non-blank line of its section, or appends the section at the
     // end of the text.
     void Write(const std::string& section, const std::string& key, const std::string& value);
@@ -32,7 +34,9 @@ class ProfileText {
     // The names of the sections, in file order; a name that appears again is listed once.
     std::vector<std::string> SectionNames() const;
     // The names of the keys of the first section with that name, listed once each; empty when
-    // the section is missing.
+    // the section is missing. Names that begin with ";" are comments to the list and left out
+    // (those that begin with "#" are listed), and so is the empty name: in a list of
+    // NUL-terminated names it would end the list.
     std::vector<std::string> KeyNames(const std::string& section) const;
 
     // Removes every section of that name, its header and all of its lines.

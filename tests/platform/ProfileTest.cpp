@@ -294,12 +294,92 @@ TEST_F(ProfileTable, BehavesAsTheWindowsRoutines) {
          "[s]\n;x=1\n"},
         {"'#' begins an ordinary key", "[s]\n#x=1\n", ProfileCase::Get, "s", "#x", "def", "1",
          "[s]\n#x=1\n"},
-        {"';' and '#' keys are listed", "[s]\n;x=1\n#y=2\nk=3\n", ProfileCase::Get, "s", null,
-         "def", ";x\0#y\0k\0\0"s, "[s]\n;x=1\n#y=2\nk=3\n"},
+        {"a ';' key is a comment to key lists, a '#' key is not", "[s]\n;x=1\n#y=2\nk=3\n",
+         ProfileCase::Get, "s", null, "def", "#y\0k\0\0"s, "[s]\n;x=1\n#y=2\nk=3\n"},
+        {"... after blanks too", "[s]\n ;x=1\nk=3\n", ProfileCase::Get, "s", null, "def", "k\0\0"s,
+         "[s]\n ;x=1\nk=3\n"},
+        {"... in the top lines too", ";x=1\nk=2\n[s]\n", ProfileCase::Get, "", null, "def",
+         "k\0\0"s, ";x=1\nk=2\n[s]\n"},
+        {"... so a section of ';' keys lists none: the default", "[s]\n;x=1\n", ProfileCase::Get,
+         "s", null, "def", "def", "[s]\n;x=1\n"},
+        {"... but is found by its name", "[s]\n ;x = 1\n", ProfileCase::Get, "s", ";x", "def", "1",
+         "[s]\n ;x = 1\n"},
+        {"';' inside a name is no comment", "[s]\nx;y=1\nk=3\n", ProfileCase::Get, "s", null, "def",
+         "x;y\0k\0\0"s, "[s]\nx;y=1\nk=3\n"},
+        {"';' and '#' sections are listed", "[;s]\nk=1\n[#t]\nj=2\n[u]\n", ProfileCase::Get, null,
+         null, "def", ";s\0#t\0u\0\0"s, "[;s]\nk=1\n[#t]\nj=2\n[u]\n"},
+        {"... and list their keys", "[;s]\nk=1\n", ProfileCase::Get, ";s", null, "def", "k\0\0"s,
+         "[;s]\nk=1\n"},
+        {"a ';' key is replaced in place", "[s]\n;x=1\n", ProfileCase::Write, "s", ";x", "2", "ok",
+         "[s]\n;x=2\n"},
+        {"... added", "[s]\nk=1\n", ProfileCase::Write, "s", ";x", "2", "ok", "[s]\nk=1\n;x=2\n"},
+        {"... and deleted", "[s]\n;x=1\nk=2\n", ProfileCase::Write, "s", ";x", null, "ok",
+         "[s]\nk=2\n"},
         {"an empty value is found", "[s]\nk=\n", ProfileCase::Get, "s", "k", "def", "",
          "[s]\nk=\n"},
         {"deleting the only section empties the file", "[s]\nk=1\n", ProfileCase::Write, "s", null,
          null, "ok", ""},
+    };
+    for (const auto& c : cases) Check(c);
+}
+
+// A line "=v" is a key with the empty name.
+TEST_F(ProfileTable, TheEmptyKeyNameIsAKeyLikeAnyOther) {
+    const ProfileCase cases[] = {
+        {"the empty key name finds '=v'", "[s]\nk=1\n=v\n", ProfileCase::Get, "s", "", "def", "v",
+         "[s]\nk=1\n=v\n"},
+        {"... trimmed, as is the name asked for", "[s]\n = v \n", ProfileCase::Get, "s", "  ",
+         "def", "v", "[s]\n = v \n"},
+        {"... in the top lines", "=v\n[s]\nk=1\n", ProfileCase::Get, "", "", "def", "v",
+         "=v\n[s]\nk=1\n"},
+        {"... and gives the default where no line has it", "[s]\nk=1\n", ProfileCase::Get, "s", "",
+         "def", "def", "[s]\nk=1\n"},
+        {"it is written as '=v'", "[s]\nk=1\n", ProfileCase::Write, "s", "", "v", "ok",
+         "[s]\nk=1\n=v\n"},
+        {"... in place", "[s]\n=1\nk=2\n", ProfileCase::Write, "s", "  ", "v", "ok",
+         "[s]\n=v\nk=2\n"},
+        {"... and deleted", "[s]\n=1\nk=2\n", ProfileCase::Write, "s", "", null, "ok",
+         "[s]\nk=2\n"},
+    };
+    for (const auto& c : cases) Check(c);
+}
+
+// A key list leaves the empty name out: listed, it would end the list where it stands (Wine
+// lists it, and so loses the names after it, or all of them when it comes first).
+TEST_F(ProfileTable, KeyListsLeaveTheEmptyNameOut) {
+    const ProfileCase cases[] = {
+        {"first", "[s]\n=v\nk=1\n", ProfileCase::Get, "s", null, "def", "k\0\0"s, "[s]\n=v\nk=1\n"},
+        {"last", "[s]\nk=1\n=v\n", ProfileCase::Get, "s", null, "def", "k\0\0"s, "[s]\nk=1\n=v\n"},
+        {"alone: no key, the default", "[s]\n=v\n", ProfileCase::Get, "s", null, "def", "def",
+         "[s]\n=v\n"},
+    };
+    for (const auto& c : cases) Check(c);
+}
+
+// A written value loses its leading blanks, as Windows writes it; its trailing ones stay.
+TEST_F(ProfileTable, AWrittenValueLosesItsLeadingBlanks) {
+    const ProfileCase cases[] = {
+        {"leading spaces", "[s]\nk=1\n", ProfileCase::Write, "s", "k", "  spaced  ", "ok",
+         "[s]\nk=spaced  \n"},
+        {"... of a new key", "[s]\nk=1\n", ProfileCase::Write, "s", "j", "  spaced  ", "ok",
+         "[s]\nk=1\nj=spaced  \n"},
+        {"... of the empty key name", "[s]\n=1\n", ProfileCase::Write, "s", "", "  v  ", "ok",
+         "[s]\n=v  \n"},
+        {"... of a new file", null, ProfileCase::Write, "s", "k", " v", "ok", "[s]\nk=v\n"},
+        {"leading tabs", "[s]\nk=1\n", ProfileCase::Write, "s", "k", "\t\tv\t", "ok",
+         "[s]\nk=v\t\n"},
+        {"every ASCII blank", "[s]\nk=1\n", ProfileCase::Write, "s", "k", " \t\v\f\r\n v", "ok",
+         "[s]\nk=v\n"},
+        {"not a no-break space", "[s]\nk=1\n", ProfileCase::Write, "s", "k", "\xC2\xA0v", "ok",
+         "[s]\nk=\xC2\xA0v\n"},
+        {"only spaces: an empty value", "[s]\nk=1\n", ProfileCase::Write, "s", "k", "   ", "ok",
+         "[s]\nk=\n"},
+        {"only tabs: an empty value", "[s]\nk=1\n", ProfileCase::Write, "s", "k", "\t\t", "ok",
+         "[s]\nk=\n"},
+        {"only spaces where the value is empty: no change", "[s]\n k = \n", ProfileCase::Write, "s",
+         "k", "   ", "ok", "[s]\n k = \n"},
+        {"the value held, after spaces: no change", "[s]\nk=v\n", ProfileCase::Write, "s", "k",
+         "  v", "ok", "[s]\nk=v\n"},
     };
     for (const auto& c : cases) Check(c);
 }

@@ -32,6 +32,16 @@ TEST_F(IniFileTest, CopyOverwritesAndAddsKeysAndKeepsTheTargetsOthers) {
               "; not copied\n[A]\nx=1\n\ny = 2\n[Empty]\n; nothing here\n[B]\nz=\n");
 }
 
+// Key lists take a key that begins with ";" for a comment, so it is not copied; "#" keys are.
+TEST_F(IniFileTest, CopyLeavesOutSemicolonKeysAndSectionsOfOnlyThose) {
+    m_Folder.File("source.ini", "[A]\n;x=1\n#y=2\nk=3\n[B]\n ;only=1\n");
+    std::vector<std::string> names;
+    EXPECT_EQ(GetIniKeys(source, "A", names), 2);
+    EXPECT_EQ(names, (std::vector<std::string>{"#y", "k"}));
+    CopyIniFile(source, target);
+    EXPECT_EQ(Content(target), "[A]\n#y=2\nk=3\n");
+}
+
 TEST_F(IniFileTest, CopyIntoAMissingTargetCreatesItAndAMissingSourceDoesNothing) {
     m_Folder.File("source.ini", "[S]\nk=v\n");
     CopyIniFile(source, target);
