@@ -49,6 +49,8 @@ class Control {
 
     bool Visible() const { return m_bVisible; }
     void SetVisible(bool visible);
+    // A line and an image list have no enabled state: their Enabled is kept and has no effect.
+    bool HasEnabledState() const;
     bool Enabled() const { return m_bEnabled; }
     void SetEnabled(bool enabled);
     Color BackColor() const { return m_BackColor; }
