@@ -72,7 +72,8 @@ class Control {
     // The control's window handle; 0 for a control without a window of its own (label, line,
     // timer, image list).
     int32_t hWnd() const { return m_hWnd; }
-    // The identifier that the form's command messages carry for this control.
+    // The identifier that the form's command messages carry for this control: 1, 2, ... in
+    // the order the controls were added to their form; other forms use the same numbers.
     int32_t ControlId() const { return m_lControlId; }
 
     void SetFocus();

@@ -277,8 +277,7 @@ T& Form::Add(const std::string& name, int16_t index) {
 }
 
 void Form::AddControl(std::unique_ptr<Control> c) {
-    static int32_t nextId = 1;
-    c->m_lControlId = nextId++;
+    c->m_lControlId = m_lNextControlId++;
     const ControlKind kind = c->Kind();
     if (kind == ControlKind::CommandButton || kind == ControlKind::PictureBox ||
         kind == ControlKind::TextBox || kind == ControlKind::CheckBox) {

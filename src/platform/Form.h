@@ -134,6 +134,9 @@ class Form {
     double m_Left = 0, m_Top = 0, m_ScaleWidth = 0, m_ScaleHeight = 0;
     int32_t m_hWnd = 0;
     int32_t m_hDC = 0;
+    // The identifier of the next control added: counted from 1 within the form, as a
+    // dialog's control identifiers are.
+    int32_t m_lNextControlId = 1;
     std::vector<std::unique_ptr<Control>> m_Controls;
     std::vector<Control*> m_ControlOrder;
     std::unique_ptr<Impl> m_Impl;

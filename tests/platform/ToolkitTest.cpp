@@ -2,7 +2,9 @@
 
 #include <QImage>
 #include <QWidget>
+#include <QWindow>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,7 +13,9 @@
 #include "LoopUntil.h"
 #include "TempFolder.h"
 #include "platform/BuiltInImages.h"
+#include "platform/CheckBox.h"
 #include "platform/CommandButton.h"
+#include "platform/Events.h"
 #include "platform/Form.h"
 #include "platform/FormImage.h"
 #include "platform/ImageList.h"
@@ -361,4 +365,35 @@ TEST_F(ToolkitTest, APictureOfAFormIsAPngFile) {
     EXPECT_EQ(saved.pixelColor(100, 50), QColor(192, 192, 192));
     EXPECT_FALSE(SaveFormImage(form, folder.Path() + "/missing/form.png", &problem));
     EXPECT_FALSE(problem.empty());
+}
+
+// Control identifiers are those of a dialog's controls: small numbers from 1 in the order the
+// controls were added, counted within their form, so that another form uses the same ones.
+TEST_F(ToolkitTest, ControlIdsCountWithinTheirFormAndACommandFindsTheFormsOwnControl) {
+    Form first("frmFirst", 3000, 2000);
+    Form second("frmSecond", 3000, 2000);
+    std::vector<int32_t> firstIds, secondIds;
+    first.AddLabel("a");
+    second.AddLine("a");
+    CommandButton& firstButton = first.AddCommandButton("b");
+    CommandButton& secondButton = second.AddCommandButton("b");
+    first.AddTimer("c");
+    second.AddPictureBox("c");
+    for (const Control* c : first.Controls()) firstIds.push_back(c->ControlId());
+    for (const Control* c : second.Controls()) secondIds.push_back(c->ControlId());
+    EXPECT_EQ(firstIds, (std::vector<int32_t>{1, 2, 3}));
+    EXPECT_EQ(secondIds, (std::vector<int32_t>{1, 2, 3}));
+    EXPECT_EQ(GetDlgCtrlID(secondButton.hWnd()), 2);
+
+    // The same identifier in a command to each form clicks that form's button only.
+    std::vector<std::string> clicks;
+    firstButton.onClick = [&] { clicks.push_back("first"); };
+    secondButton.onClick = [&] { clicks.push_back("second"); };
+    EXPECT_NE(PostMessageA(second.hWnd(), WM_COMMAND, 2, secondButton.hWnd()), 0);
+    EXPECT_NE(PostMessageA(first.hWnd(), WM_COMMAND, 2, firstButton.hWnd()), 0);
+    // Work posted after the commands runs after them.
+    bool drained = false;
+    PostToLoop([&] { drained = true; });
+    ASSERT_TRUE(LoopUntil([&] { return drained; }));
+    EXPECT_EQ(clicks, (std::vector<std::string>{"second", "first"}));
 }
