@@ -87,8 +87,9 @@ class Form {
     double TextHeight(const std::string& text) const;
 
     bool Visible() const;
-    // A disabled form takes no input in any of its controls; the controls keep their own
-    // Enabled settings.
+    // A disabled form takes no input at all (close box, keys, mouse) in any of its controls;
+    // the controls keep their own Enabled settings and their looks, as the children of a
+    // window that the window system disables do. Posted clicks still arrive.
     bool Enabled() const;
     void SetEnabled(bool enabled);
     // Shows the form without waiting.
