@@ -13,6 +13,10 @@ bool KindHasFont(ControlKind kind) {
            kind != ControlKind::ImageList;
 }
 
+bool KindHasEnabledState(ControlKind kind) {
+    return kind != ControlKind::Line && kind != ControlKind::ImageList;
+}
+
 // The fonts of new forms and controls, as a form designer gives them.
 ControlFont DesignFont() {
     return ControlFont{"MS Sans Serif", 8.25, false, false};
@@ -75,6 +79,10 @@ void Control::SetBackColor(Color c) {
 void Control::SetForeColor(Color c) {
     m_ForeColor = c;
     Apply();
+}
+
+bool Control::HasEnabledState() const {
+    return KindHasEnabledState(m_Kind);
 }
 
 bool Control::HasFont() const {

@@ -49,6 +49,8 @@ class Control {
 
     bool Visible() const { return m_bVisible; }
     void SetVisible(bool visible);
+    // A line and an image list have no enabled state: their Enabled is kept and has no effect.
+    bool HasEnabledState() const;
     bool Enabled() const { return m_bEnabled; }
     void SetEnabled(bool enabled);
     Color BackColor() const { return m_BackColor; }
@@ -70,7 +72,8 @@ class Control {
     // The control's window handle; 0 for a control without a window of its own (label, line,
     // timer, image list).
     int32_t hWnd() const { return m_hWnd; }
-    // The identifier that the form's command messages carry for this control.
+    // The identifier that the form's command messages carry for this control: 1, 2, ... in
+    // the order the controls were added to their form; other forms use the same numbers.
     int32_t ControlId() const { return m_lControlId; }
 
     void SetFocus();

@@ -60,8 +60,9 @@ FormWidget::FormWidget(Form& form, bool hasControlBox)
 }
 
 void FormWidget::closeEvent(QCloseEvent* e) {
-    // The program unloads its forms itself; a close request comes from the operator.
-    if (owner == nullptr || !controlBox) {
+    // The program unloads its forms itself; a close request comes from the operator, whose
+    // close box does nothing while the form is disabled.
+    if (owner == nullptr || !controlBox || !owner->Enabled()) {
         e->ignore();
         return;
     }
@@ -277,8 +278,7 @@ T& Form::Add(const std::string& name, int16_t index) {
 }
 
 void Form::AddControl(std::unique_ptr<Control> c) {
-    static int32_t nextId = 1;
-    c->m_lControlId = nextId++;
+    c->m_lControlId = m_lNextControlId++;
     const ControlKind kind = c->Kind();
     if (kind == ControlKind::CommandButton || kind == ControlKind::PictureBox ||
         kind == ControlKind::TextBox || kind == ControlKind::CheckBox) {
@@ -348,11 +348,13 @@ bool Form::Visible() const {
 }
 
 bool Form::Enabled() const {
-    return m_Impl->widget && m_Impl->widget->isEnabled();
+    return m_Impl->widget && !m_Impl->disabled;
 }
 
 void Form::SetEnabled(bool enabled) {
-    if (m_Impl->widget) m_Impl->widget->setEnabled(enabled);
+    // The window's widget stays enabled: disabling it would draw every control grey.
+    m_Impl->disabled = !enabled;
+    if (!enabled) DropInputOfDisabledForms();
 }
 
 void Form::Show() {

@@ -87,8 +87,9 @@ class Form {
     double TextHeight(const std::string& text) const;
 
     bool Visible() const;
-    // A disabled form takes no input in any of its controls; the controls keep their own
-    // Enabled settings.
+    // A disabled form takes no input at all (close box, keys, mouse) in any of its controls;
+    // the controls keep their own Enabled settings and their looks, as the children of a
+    // window that the window system disables do. Posted clicks still arrive.
     bool Enabled() const;
     void SetEnabled(bool enabled);
     // Shows the form without waiting.
@@ -134,6 +135,9 @@ class Form {
     double m_Left = 0, m_Top = 0, m_ScaleWidth = 0, m_ScaleHeight = 0;
     int32_t m_hWnd = 0;
     int32_t m_hDC = 0;
+    // The identifier of the next control added: counted from 1 within the form, as a
+    // dialog's control identifiers are.
+    int32_t m_lNextControlId = 1;
     std::vector<std::unique_ptr<Control>> m_Controls;
     std::vector<Control*> m_ControlOrder;
     std::unique_ptr<Impl> m_Impl;

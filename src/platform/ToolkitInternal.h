@@ -39,6 +39,8 @@ class FormWidget;
 
 struct Form::Impl {
     QPointer<FormWidget> widget;
+    // Disabled in code: the form takes no input (its widgets stay enabled).
+    bool disabled = false;
     bool active = false;
     bool firstShownReported = false;
 };
@@ -58,6 +60,9 @@ class FormWidget : public QDialog {
     bool event(QEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
 };
+
+// From now on, input meant for a widget of a disabled form is dropped.
+void DropInputOfDisabledForms();
 
 // Handles of windows and device contexts.
 int32_t NewWindowHandle(QWidget* widget, Form* form, Control* control);

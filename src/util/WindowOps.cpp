@@ -53,7 +53,9 @@ void FitFormOnScreen(platform::Form& form, int16_t& left, int16_t& top, int16_t&
 }
 
 void EnableControl(platform::Control* control, bool enabled) {
-    if (control == nullptr) return;
+    // A control without an enabled state (a line, an image list) keeps its looks: a line's
+    // colour is its BackColor.
+    if (control == nullptr || !control->HasEnabledState()) return;
     control->SetEnabled(enabled);
     control->SetBackColor(enabled ? platform::SystemColor::WindowBackground
                                   : platform::SystemColor::ButtonFace);

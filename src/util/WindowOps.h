@@ -23,7 +23,8 @@ void CenterForm(platform::Form& form);
 void FitFormOnScreen(platform::Form& form, int16_t& left, int16_t& top, int16_t& width,
                      int16_t& height);
 // Enables or disables a control, with the back colour of an enabled field or of a disabled
-// one; nothing without a control.
+// one; nothing without a control, nor for a control that has no enabled state (a line, an
+// image list).
 void EnableControl(platform::Control* control, bool enabled);
 // Selects the whole text of the box, or puts the caret at its start.
 void SelectText(platform::TextBox& box, bool selectAll);

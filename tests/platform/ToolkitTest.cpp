@@ -2,7 +2,9 @@
 
 #include <QImage>
 #include <QWidget>
+#include <QWindow>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,7 +13,9 @@
 #include "LoopUntil.h"
 #include "TempFolder.h"
 #include "platform/BuiltInImages.h"
+#include "platform/CheckBox.h"
 #include "platform/CommandButton.h"
+#include "platform/Events.h"
 #include "platform/Form.h"
 #include "platform/FormImage.h"
 #include "platform/ImageList.h"
@@ -361,4 +365,136 @@ TEST_F(ToolkitTest, APictureOfAFormIsAPngFile) {
     EXPECT_EQ(saved.pixelColor(100, 50), QColor(192, 192, 192));
     EXPECT_FALSE(SaveFormImage(form, folder.Path() + "/missing/form.png", &problem));
     EXPECT_FALSE(problem.empty());
+}
+
+// A form disabled in code takes no input at all, as a disabled window of the window system:
+// neither its close box (pressed, or closed by the window system) nor keys nor clicks reach
+// it. Enabled again, every one of them does.
+TEST_F(ToolkitTest, ADisabledFormTakesNoInputUntilItIsEnabledAgain) {
+    Form form("frmDisabled", 4500, 3000);
+    std::vector<std::string> heard;
+    CommandButton& ok = form.AddCommandButton("ok");
+    CommandButton& cancel = form.AddCommandButton("cancel");
+    PictureBox& box = form.AddPictureBox("pic");
+    ok.Move(150, 150, 1200, 360);
+    cancel.Move(1500, 150, 1200, 360);
+    box.Move(150, 750, 1500, 1500);
+    ok.SetDefault(true);
+    cancel.SetCancel(true);
+    ok.onClick = [&] { heard.push_back("ok"); };
+    cancel.onClick = [&] { heard.push_back("cancel"); };
+    box.onClick = [&] { heard.push_back("picture"); };
+    form.onHelpKey = [&] { heard.push_back("help"); };
+    // The close box is refused, so that the form stays for the next row.
+    form.onQueryUnload = [&](UnloadReason) {
+        heard.push_back("close");
+        return true;
+    };
+    form.Show();
+    ok.SetFocus();
+
+    struct Input {
+        const char* name;
+        std::function<void()> give;
+        const char* heard;
+    };
+    const Input inputs[] = {
+        {"the close box", [&] { PressCloseBox(form); }, "close"},
+        {"a close from the window system", [&] { WidgetOf(form)->windowHandle()->close(); },
+         "close"},
+        {"Enter", [&] { PressKey(form, Key::Enter); }, "ok"},
+        {"Esc", [&] { PressKey(form, Key::Escape); }, "cancel"},
+        {"F1", [&] { PressKey(form, Key::F1); }, "help"},
+        {"a click on a button", [&] { MouseClick(cancel); }, "cancel"},
+        {"a click on a picture box", [&] { MouseClick(box); }, "picture"},
+    };
+
+    form.SetEnabled(false);
+    EXPECT_FALSE(form.Enabled());
+    for (const Input& input : inputs) {
+        SCOPED_TRACE(std::string("disabled, ") + input.name);
+        heard.clear();
+        input.give();
+        DoEvents();
+        EXPECT_TRUE(heard.empty()) << heard.front();
+        EXPECT_TRUE(form.Visible());
+    }
+    // A click posted by the program is no input of the operator's: it still arrives.
+    heard.clear();
+    EXPECT_NE(PostMessageA(form.hWnd(), WM_COMMAND, ok.ControlId(), ok.hWnd()), 0);
+    bool drained = false;
+    PostToLoop([&] { drained = true; });
+    ASSERT_TRUE(LoopUntil([&] { return drained; }));
+    EXPECT_EQ(heard, (std::vector<std::string>{"ok"}));
+
+    form.SetEnabled(true);
+    EXPECT_TRUE(form.Enabled());
+    for (const Input& input : inputs) {
+        SCOPED_TRACE(std::string("enabled again, ") + input.name);
+        heard.clear();
+        input.give();
+        DoEvents();
+        EXPECT_EQ(heard, (std::vector<std::string>{input.heard}));
+    }
+}
+
+// Disabling a form leaves its controls drawn as they were (a window system does not redraw
+// the children of a disabled window grey); only the controls' own Enabled greys them.
+TEST_F(ToolkitTest, ADisabledFormKeepsTheLooksOfItsControls) {
+    Form form("frmLooks", 4500, 3000);
+    CommandButton& button = form.AddCommandButton("cmd");
+    button.SetCaption("Cancel");
+    button.Move(150, 150, 1320, 500);
+    Label& label = form.AddLabel("lbl");
+    label.SetCaption("Directions");
+    label.Move(1650, 150, 2000, 300);
+    TextBox& text = form.AddTextBox("txt");
+    text.SetText("12.5");
+    text.Move(150, 900, 1500, 360);
+    CheckBox& check = form.AddCheckBox("chk");
+    check.SetCaption("Option");
+    check.Move(1800, 900, 1500, 360);
+    form.Show();
+
+    const QImage enabled = GrabForm(form);
+    form.SetEnabled(false);
+    EXPECT_TRUE(GrabForm(form) == enabled) << "the controls were drawn as disabled";
+    EXPECT_TRUE(button.Enabled());
+    form.SetEnabled(true);
+    EXPECT_TRUE(GrabForm(form) == enabled);
+
+    // The pixels can tell: a disabled button's caption is drawn grey.
+    button.SetEnabled(false);
+    EXPECT_FALSE(GrabForm(form) == enabled);
+}
+
+// Control identifiers are those of a dialog's controls: small numbers from 1 in the order the
+// controls were added, counted within their form, so that another form uses the same ones.
+TEST_F(ToolkitTest, ControlIdsCountWithinTheirFormAndACommandFindsTheFormsOwnControl) {
+    Form first("frmFirst", 3000, 2000);
+    Form second("frmSecond", 3000, 2000);
+    std::vector<int32_t> firstIds, secondIds;
+    first.AddLabel("a");
+    second.AddLine("a");
+    CommandButton& firstButton = first.AddCommandButton("b");
+    CommandButton& secondButton = second.AddCommandButton("b");
+    first.AddTimer("c");
+    second.AddPictureBox("c");
+    for (const Control* c : first.Controls()) firstIds.push_back(c->ControlId());
+    for (const Control* c : second.Controls()) secondIds.push_back(c->ControlId());
+    EXPECT_EQ(firstIds, (std::vector<int32_t>{1, 2, 3}));
+    EXPECT_EQ(secondIds, (std::vector<int32_t>{1, 2, 3}));
+    EXPECT_EQ(GetDlgCtrlID(secondButton.hWnd()), 2);
+
+    // The same identifier in a command to each form clicks that form's button only.
+    std::vector<std::string> clicks;
+    firstButton.onClick = [&] { clicks.push_back("first"); };
+    secondButton.onClick = [&] { clicks.push_back("second"); };
+    EXPECT_NE(PostMessageA(second.hWnd(), WM_COMMAND, 2, secondButton.hWnd()), 0);
+    EXPECT_NE(PostMessageA(first.hWnd(), WM_COMMAND, 2, firstButton.hWnd()), 0);
+    // Work posted after the commands runs after them.
+    bool drained = false;
+    PostToLoop([&] { drained = true; });
+    ASSERT_TRUE(LoopUntil([&] { return drained; }));
+    EXPECT_EQ(clicks, (std::vector<std::string>{"second", "first"}));
 }

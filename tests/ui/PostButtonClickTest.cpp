@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "LoopUntil.h"
 #include "platform/CommandButton.h"
 #include "platform/Events.h"
 #include "platform/Form.h"
+#include "platform/ToolkitForTesting.h"
 #include "platform/WindowsApi.h"
 #include "ui/PostButtonClick.h"
 
@@ -21,6 +24,20 @@ bool DrainLoop() {
     platform::PostToLoop([&drained] { drained = true; });
     return LoopUntil([&drained] { return drained; });
 }
+
+// The largest control identifier that a command message carries (its low 16 bits).
+constexpr int32_t kLargestCommandId = 0xFFFF;
+
+// A form whose last control is a command button, the `position`th control of the form
+// (timers fill the places before it: they have no window, and count as controls).
+struct FormWithButtonAt {
+    explicit FormWithButtonAt(int32_t position) : form("frmMany", 4000, 3000) {
+        for (int32_t i = 1; i < position; ++i) form.AddTimer("tmrFill");
+        button = &form.AddCommandButton("cmdLast");
+    }
+    platform::Form form;
+    platform::CommandButton* button = nullptr;
+};
 
 }  // namespace
 
@@ -90,4 +107,80 @@ TEST(PostButtonClick, TheWindowCallsOnTheHandlesOfAFormThatIsGonePostNothing) {
     EXPECT_EQ(platform::PostMessageA(0, platform::WM_COMMAND, controlId, hwnd), 0);
     ASSERT_TRUE(DrainLoop());
     EXPECT_EQ(*clicks, 0);
+}
+
+// Control identifiers are those of the form, not of the process: a process that has made and
+// unloaded many windows still delivers a posted click to the button of a new one.
+TEST(PostButtonClick, TheClickArrivesAfterSeventyThousandControlsOfFormsThatAreGone) {
+    constexpr int kForms = 1000;
+    constexpr int kControlsPerForm = 70;
+    for (int f = 0; f < kForms; ++f) {
+        platform::Form gone("frmGone", 4000, 3000);
+        for (int c = 0; c < kControlsPerForm; c += 7) {
+            gone.AddCommandButton("cmd", static_cast<int16_t>(c));
+            gone.AddLabel("lbl", static_cast<int16_t>(c));
+            gone.AddLine("lin", static_cast<int16_t>(c));
+            gone.AddPictureBox("pic", static_cast<int16_t>(c));
+            gone.AddTextBox("txt", static_cast<int16_t>(c));
+            gone.AddCheckBox("chk", static_cast<int16_t>(c));
+            gone.AddTimer("tmr", static_cast<int16_t>(c));
+        }
+        ASSERT_EQ(gone.Controls().size(), static_cast<std::size_t>(kControlsPerForm));
+        // The loop lets go of the windows of the forms that are gone.
+        if (f % 100 == 0) {
+            ASSERT_TRUE(DrainLoop());
+        }
+    }
+    ASSERT_TRUE(DrainLoop());
+
+    platform::Form form("frmNew", 4000, 3000);
+    form.AddLabel("lblQuestion");
+    platform::CommandButton& button = form.AddCommandButton("cmdAgentThread");
+    button.SetVisible(false);
+    int clicks = 0;
+    button.onClick = [&clicks] { ++clicks; };
+    EXPECT_GT(PostButtonClick(button), 0);
+    ASSERT_TRUE(DrainLoop());
+    EXPECT_EQ(clicks, 1);
+}
+
+// A click that cannot be delivered is reported as -1 and never runs: a control identifier past
+// what a command message carries, a button or a form whose window is gone. The rows of sizes
+// are around the largest identifier.
+TEST(PostButtonClick, AClickThatCannotBeDeliveredGivesMinusOne) {
+    struct Row {
+        std::string name;
+        int32_t position;
+        std::function<void(FormWithButtonAt&)> before;
+        bool delivered;
+    };
+    const auto nothing = [](FormWithButtonAt&) {};
+    const Row rows[] = {
+        {"the first control", 1, nothing, true},
+        {"one short of the largest identifier", kLargestCommandId - 1, nothing, true},
+        {"the largest identifier", kLargestCommandId, nothing, true},
+        {"one past the largest identifier", kLargestCommandId + 1, nothing, false},
+        {"far past the largest identifier", 70000, nothing, false},
+        {"the button's window is gone", 1,
+         [](FormWithButtonAt& f) { delete platform::WidgetOf(*f.button); }, false},
+        {"the form's window is gone", 1,
+         [](FormWithButtonAt& f) { delete platform::WidgetOf(f.form); }, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        FormWithButtonAt f(row.position);
+        ASSERT_EQ(f.form.Controls().size(), static_cast<std::size_t>(row.position));
+        int clicks = 0;
+        f.button->onClick = [&clicks] { ++clicks; };
+        row.before(f);
+        const int32_t result = PostButtonClick(*f.button);
+        ASSERT_TRUE(DrainLoop());
+        if (row.delivered) {
+            EXPECT_GT(result, 0);
+            EXPECT_EQ(clicks, 1);
+        } else {
+            EXPECT_EQ(result, -1);
+            EXPECT_EQ(clicks, 0);
+        }
+    }
 }

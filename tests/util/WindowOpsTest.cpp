@@ -10,10 +10,13 @@
 #include "platform/CommandButton.h"
 #include "platform/Control.h"
 #include "platform/Form.h"
+#include "platform/ImageList.h"
 #include "platform/Label.h"
+#include "platform/LineControl.h"
 #include "platform/PictureBox.h"
 #include "platform/Screen.h"
 #include "platform/TextBox.h"
+#include "platform/ToolkitForTesting.h"
 #include "util/WindowOps.h"
 
 using namespace modUtilities;
@@ -139,6 +142,33 @@ TEST(EnableControl, SetsEnabledAndTheBackColourOfAnEnabledOrADisabledField) {
     }
     EXPECT_NO_THROW(EnableControl(nullptr, false));
     EXPECT_NO_THROW(EnableControl(nullptr, true));
+}
+
+// A line and an image list have no enabled state: EnableControl leaves them as they are, the
+// line in its own colour.
+TEST(EnableControl, LeavesAControlWithoutAnEnabledStateAsItIs) {
+    ASSERT_TRUE(FixedScreen());
+    platform::Form form("frmEnableNone", 4500, 3000);
+    const platform::Color lineColor = platform::RGBColor(10, 20, 30);
+    platform::LineControl& line = form.AddLine("linSeparator");
+    line.SetPoints(150, 150, 3000, 150);  // pixels 10 to 200 of row 10
+    line.SetBorderColor(lineColor);
+    platform::ImageList& images = form.AddImageList("imlIcons");
+    images.SetBackColor(platform::RGBColor(1, 2, 3));
+    form.Show();
+    const QColor drawn = platform::GrabForm(form).pixelColor(100, 10);
+    ASSERT_EQ(drawn, platform::ToQColor(lineColor));
+
+    for (const bool enabled : {false, true}) {
+        SCOPED_TRACE(enabled ? "enabled" : "disabled");
+        EnableControl(&line, enabled);
+        EnableControl(&images, enabled);
+        EXPECT_EQ(line.BorderColor(), lineColor);
+        EXPECT_EQ(platform::GrabForm(form).pixelColor(100, 10), drawn);
+        EXPECT_EQ(images.BackColor(), platform::RGBColor(1, 2, 3));
+        EXPECT_TRUE(line.Enabled());
+        EXPECT_TRUE(images.Enabled());
+    }
 }
 
 TEST(SelectText, SelectsTheWholeTextInCharactersOrPutsTheCaretAtTheStart) {

@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRect>
+#include <QWindow>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -326,15 +328,70 @@ TEST_F(FormMainTest, WithoutAHelpFileHelpStaysEnabledAndDoesNothing) {
     EXPECT_FALSE(agent->cancel);
 }
 
+// A disabled window takes no input at all, as on Windows: its close box (pressed, or closed by
+// the window system), Esc, Enter on the focused Cancel and clicks leave the agent's Cancel
+// alone. Enabled again, the close box acts as Cancel once more.
 TEST_F(FormMainTest, PostDisableAndPostEnableSwitchTheWholeWindow) {
     auto window = ShownWindow();
+    platform::Form& form = *window->Window();
+    struct Input {
+        const char* name;
+        std::function<void()> give;
+    };
+    const Input inputs[] = {
+        {"the close box", [&] { platform::PressCloseBox(form); }},
+        {"a close from the window system",
+         [&] { platform::WidgetOf(form)->windowHandle()->close(); }},
+        {"Esc", [&] { platform::PressKey(form, platform::Key::Escape); }},
+        {"Enter on Cancel",
+         [&] {
+             window->CancelButton()->SetFocus();
+             platform::PressKey(form, platform::Key::Enter);
+         }},
+        {"a click on Cancel", [&] { platform::MouseClick(*window->CancelButton()); }},
+        {"a click on Incremental", [&] { platform::MouseClick(*window->PictureButton(1)); }},
+    };
     EXPECT_TRUE(window->Enabled());
     window->PostDisable();
     EXPECT_FALSE(window->Enabled());
-    EXPECT_FALSE(platform::WidgetOf(*window->Window())->isEnabled());
+    for (const Input& input : inputs) {
+        SCOPED_TRACE(input.name);
+        agent->cancel = false;
+        input.give();
+        platform::DoEvents();
+        EXPECT_FALSE(agent->cancel);
+        EXPECT_TRUE(window->Selected(0)) << "the click selected Incremental";
+        EXPECT_TRUE(window->Visible());
+    }
+
     window->PostEnable();
     EXPECT_TRUE(window->Enabled());
-    EXPECT_TRUE(platform::WidgetOf(*window->Window())->isEnabled());
+    for (const Input& close : {inputs[0], inputs[1]}) {
+        SCOPED_TRACE(close.name);
+        agent->cancel = false;
+        close.give();
+        platform::DoEvents();
+        EXPECT_TRUE(agent->cancel);
+        EXPECT_TRUE(window->Visible());
+    }
+}
+
+// Disabling the window does not redraw Cancel and Help grey: a window disabled as a whole
+// keeps the looks of its controls.
+TEST_F(FormMainTest, PostDisableKeepsTheLooksOfCancelAndHelp) {
+    auto window = ShownWindow();
+    const platform::Form& form = *window->Window();
+    const QImage before = platform::GrabForm(form);
+    window->PostDisable();
+    const QImage after = platform::GrabForm(form);
+    ASSERT_EQ(before.size(), after.size());
+    for (const platform::CommandButton* button : {window->CancelButton(), window->HelpButton()}) {
+        SCOPED_TRACE(button->Name());
+        const QRect place = platform::WidgetOf(*button)->geometry();
+        ASSERT_FALSE(place.isEmpty());
+        EXPECT_TRUE(before.copy(place) == after.copy(place))
+            << "the button is drawn differently in the disabled window";
+    }
 }
 
 TEST_F(FormMainTest, TerminateUnloadsTheWindowAndLetsGoOfTheAgent) {
