@@ -13,6 +13,8 @@
 #                    of its own, empty unless this file is given)
 #   expected.out     standard output
 #   expected.err     standard error (the trace, when args has --trace)
+#                    (in both, @RUN@ stands for the case's run folder, the host's working folder:
+#                    the host hands the agent absolute file names)
 #   expected.status  the exit status
 #   expected.ini     the information file after the session (optional)
 #   expected.reg     the registry store after the session (optional; the class registrations
@@ -137,6 +139,9 @@ for dir in "$cases"/*/; do
       <"$input" )
   status=$?
   [ "$status" = 124 ] && echo "$name: the session did not end within 60 seconds"
+  # The run folder is a new one each time: the expected files name it @RUN@.
+  run_pattern=$(printf '%s' "$run" | sed 's/[][\\.*^$#]/\\&/g')
+  sed -i "s#$run_pattern#@RUN@#g" "$run/out" "$run/err"
   ok=1
   if [ "$status" != "$(cat "$dir/expected.status")" ]; then
     echo "$name: exit status $status, expected $(cat "$dir/expected.status")"; ok=0
