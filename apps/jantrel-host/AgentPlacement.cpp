@@ -35,13 +35,14 @@ constexpr const char* kStartEnvironment[] = {
 constexpr const char* kStartEnvironmentWhenSet[] = {
     "HOME", "TMPDIR", "XDG_RUNTIME_DIR", "DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY",
 };
-// Read by the agent later: files and folders.
+// Read by the agent later: files and folders, made absolute against the host's folder.
 constexpr const char* kServerEnvironment[] = {
     "JANTREL_REGISTRY",
-    "JANTREL_HELP_VIEWER",
     "XDG_CONFIG_HOME",
     "XDG_DATA_HOME",
 };
+// The help viewer: a program looked for on PATH, or a file name when it holds a "/".
+constexpr const char* kHelpViewerVariable = "JANTREL_HELP_VIEWER";
 
 std::string Value(const char* name) {
     const char* value = std::getenv(name);
@@ -56,16 +57,38 @@ std::map<std::string, std::string> StartEnvironment() {
     return environment;
 }
 
-std::map<std::string, std::string> ServerEnvironment() {
+std::map<std::string, std::string> ServerEnvironment(const std::string& folder) {
     std::map<std::string, std::string> environment;
-    for (const char* name : kServerEnvironment) environment[name] = Value(name);
-    // Relative file names that the host hands over are relative to its own folder.
-    environment[bus::kCreatorFolderVariable] = platform::CurrentFolder();
+    for (const char* name : kServerEnvironment) {
+        const std::string value = Value(name);
+        environment[name] = value.empty() ? value : AbsolutePath(value, folder);
+    }
+    const std::string viewer = Value(kHelpViewerVariable);
+    environment[kHelpViewerVariable] =
+        viewer.find('/') == std::string::npos ? viewer : AbsolutePath(viewer, folder);
+    // The agent's process works in the host's folder (and refuses the session when it cannot).
+    environment[bus::kCreatorFolderVariable] = folder;
     return environment;
 }
 }  // namespace
 
-host::AgentLink PrepareAgentLink(bool inProcess) {
+std::string AbsolutePath(const std::string& path, const std::string& folder) {
+    if (path.empty() || path.front() == '/') return path;
+    return folder == "/" ? "/" + path : folder + "/" + path;
+}
+
+host::AgentLink FailingAgentLink(const std::string& why) {
+    host::AgentLink link = host::InProcessAgentLink();
+    link.create = [why]() -> automation::ObjectRef {
+        throw automation::AutomationError(
+            automation::err::CannotCreateObject, agent::kRecordMoveProgID,
+            automation::StandardDescription(automation::err::CannotCreateObject) + ": " +
+                agent::kRecordMoveProgID + ": " + why);
+    };
+    return link;
+}
+
+host::AgentLink PrepareAgentLink(bool inProcess, const std::string& folder) {
     host::AgentLink link = host::InProcessAgentLink();
     if (inProcess) {
         automation::SetActivationPolicy(automation::ActivationPolicy::LinkedOnly);
@@ -76,7 +99,7 @@ host::AgentLink PrepareAgentLink(bool inProcess) {
     bus::ClientSettings settings;
     settings.providedClasses = {agent::kZedraProgID, agent::kContextServerProgID};
     settings.activationEnvironment = StartEnvironment();
-    settings.serverEnvironment = ServerEnvironment();
+    settings.serverEnvironment = ServerEnvironment(folder);
     try {
         bus::InitClient(settings);
     } catch (const automation::AutomationError& e) {
@@ -90,6 +113,10 @@ host::AgentLink PrepareAgentLink(bool inProcess) {
     link.watch = [](const automation::ObjectRef& agent, std::function<void()> lost) {
         bus::WatchServer(agent, std::move(lost));
     };
+    link.describeLoss = [](const automation::ObjectRef& agent) {
+        return bus::DescribeServerLoss(agent);
+    };
+    link.abandonCalls = [] { bus::AbandonCalls(); };
     return link;
 }
 

@@ -18,6 +18,7 @@
 #include "platform/Files.h"
 #include "platform/Locale.h"
 #include "platform/Screen.h"
+#include "platform/TerminationSignal.h"
 
 namespace {
 
@@ -36,7 +37,10 @@ constexpr const char* kHelp =
     "               picture that cannot be written, 3 the agent cannot be started or its\n"
     "               Initialize returned false,\n"
     "             4 the host terminated the agent before it completed,\n"
-    "             5 the agent's process has ended unexpectedly\n";
+    "             5 the agent's process has ended unexpectedly, or the connection to it was\n"
+    "               lost,\n"
+    "             128 + N the host ended the session on signal N (SIGTERM 143, SIGHUP 129,\n"
+    "               SIGINT 130): the part program recorded so far is written\n";
 
 int Usage(const std::string& message) {
     std::cerr << "jantrel-host: " << message << '\n' << kUsage;
@@ -108,6 +112,12 @@ int main(int argc, char** argv) {
 
     // The agent shows its window: on the display when there is one, else offscreen.
     platform::EventLoopApp app(argc, argv, true);
+    // SIGTERM, SIGHUP (the terminal closed) and SIGINT end the session as a host Terminate
+    // does, and the part program recorded so far is still written.
+    host::HostSession* running = nullptr;
+    platform::OnTerminationSignal([&running](int signalNumber) {
+        if (running) running->Stop(platform::kSignalStatusBase + signalNumber);
+    });
     if (const std::string display = platform::UnreachableDisplay(); !display.empty()) {
         std::cerr
             << "jantrel-host: the display '" << display
@@ -121,7 +131,13 @@ int main(int argc, char** argv) {
     }
     // A person at a display answers message boxes; a script, or nobody, presses Enter.
     a.options.pressMessageBoxes = a.hasScript || !platform::WindowsOnDisplay();
-    if (!infoGiven) a.options.informationFile = platform::CurrentFolder() + "/part.ini";
+    // The host hands the agent absolute file names (bytes, as the system has them), so that
+    // an agent in another process, whatever its folder, reads the same files.
+    std::string folderProblem;
+    const std::optional<std::string> folder = platform::WorkingFolder(&folderProblem);
+    if (!infoGiven) a.options.informationFile = "part.ini";
+    if (folder)
+        a.options.informationFile = hostapp::AbsolutePath(a.options.informationFile, *folder);
 
     std::vector<host::ScriptLine> lines;
     if (a.hasScript) {
@@ -141,16 +157,29 @@ int main(int argc, char** argv) {
     {
         // In the agent's own process when its class is registered with a local server (and
         // not --in-process); else linked into this one.
-        host::HostSession session(a.options, std::cerr, hostapp::PrepareAgentLink(a.inProcess));
+        // Without a working folder (it was removed, say) neither this process nor the agent's
+        // can read relative names as the user meant them: the agent cannot be started.
+        host::HostSession session(a.options, std::cerr,
+                                  folder ? hostapp::PrepareAgentLink(a.inProcess, *folder)
+                                         : hostapp::FailingAgentLink(folderProblem));
         if (a.hasScript) {
             session.SetOperator(
                 std::make_unique<host::ScriptedOperator>(std::move(lines), session));
         } else {
             session.SetOperator(std::make_unique<host::InteractiveOperator>(std::cerr));
         }
+        running = &session;
+        if (const int signalNumber = platform::TerminationSignalReceived())
+            session.Stop(platform::kSignalStatusBase + signalNumber);
         exitStatus = session.Run();
-        if (exitStatus == host::status::AgentLost)
-            std::cerr << "jantrel-host: the agent's process has ended unexpectedly\n";
+        running = nullptr;
+        if (exitStatus == host::status::AgentLost) {
+            std::cerr << "jantrel-host: "
+                      << (session.LostDescription().empty()
+                              ? std::string("the agent's process has ended unexpectedly")
+                              : session.LostDescription())
+                      << '\n';
+        }
         program = session.Program();
         for (const std::string& problem : session.ScreenshotProblems()) {
             std::cerr << "jantrel-host: cannot write the picture " << problem << '\n';
@@ -162,6 +191,10 @@ int main(int argc, char** argv) {
                       << session.MisfitMessage() << '\n';
         }
     }
+
+    // A signal that came as the session ended on its own still decides the status.
+    if (const int signalNumber = platform::TerminationSignalReceived())
+        exitStatus = platform::kSignalStatusBase + signalNumber;
 
     std::string text;
     for (const std::string& line : program) text += line + "\n";

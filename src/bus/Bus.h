@@ -67,6 +67,15 @@ bool IsRemote(const automation::ObjectRef& obj);
 // killed). A call waiting on that process ends at once with error 462.
 void WatchServer(const automation::ObjectRef& remote, std::function<void()> lost);
 
+// Once the process that serves `remote` counts as gone: "" when it has ended, else what
+// happened (the bus has closed, so the connection to it was lost) and whether that process
+// still runs.
+std::string DescribeServerLoss(const automation::ObjectRef& remote);
+
+// Ends every call of this process that waits for its reply now, with error 462 (the process
+// is ending on a signal); calls made afterwards wait as usual.
+void AbandonCalls();
+
 // Installs CreateRemoteObject as this process's activator of classes registered with a local
 // server (automation::SetLocalServerActivator).
 void InstallActivator();

@@ -17,9 +17,11 @@ namespace bus {
 //   Attach(s token)                        (on the direct connection) who the connection is
 //   ProvideClasses(as progIDs, v factory)  classes that the caller serves to the objects it
 //                                          created: the factory's CreateObject(progID) makes one
-//   SetEnvironment(a{ss} variables)        the caller's environment for what it creates (an
-//                                          empty value unsets; kCreatorFolderVariable is also
-//                                          the working folder)
+//   SetEnvironment(a{say} variables)       the caller's environment for what it creates, the
+//                                          values as bytes (an empty value unsets;
+//                                          kCreatorFolderVariable is also the working folder,
+//                                          and a folder that cannot be entered refuses the
+//                                          caller); a{ss} is taken too
 //   GetService(s name) -> o                a service object of the server's process
 inline constexpr const char* kClassInterface = "org.jantrel.ClassObject";
 // A class object's answer when its server cannot create for the caller: it serves another

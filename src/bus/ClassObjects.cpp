@@ -22,6 +22,7 @@
 #include "bus/Exports.h"
 #include "bus/Node.h"
 #include "platform/Events.h"
+#include "platform/SystemError.h"
 
 namespace bus {
 
@@ -235,18 +236,36 @@ void ClassObjects::Serve(const QDBusMessage& message, const QDBusConnection& con
             // The creator's own environment for the objects it creates here: the bus started
             // this server with an environment shared by all creators of the bus, which
             // another creator may have changed in the meantime.
-            if (signature != QLatin1String("a{ss}"))
-                return invalid("SetEnvironment takes (a{ss} variables)");
-            const auto variables = qdbus_cast<QMap<QString, QString>>(in.at(0));
+            // The values are bytes (a{say}): file names need not be UTF-8. The text form
+            // (a{ss}) of earlier creators is still taken.
+            QMap<QString, QByteArray> variables;
+            if (signature == QLatin1String("a{say}")) {
+                variables = qdbus_cast<QMap<QString, QByteArray>>(in.at(0));
+            } else if (signature == QLatin1String("a{ss}")) {
+                const auto texts = qdbus_cast<QMap<QString, QString>>(in.at(0));
+                for (auto it = texts.begin(); it != texts.end(); ++it)
+                    variables.insert(it.key(), it.value().toUtf8());
+            } else {
+                return invalid("SetEnvironment takes (a{say} variables)");
+            }
+            // The creator's folder first: a server that cannot work there refuses the session
+            // rather than read the creator's relative names in a folder of its own.
+            const QByteArray folder = variables.value(QString::fromLatin1(kCreatorFolderVariable));
+            if (!folder.isEmpty() && ::chdir(folder.constData()) != 0) {
+                const int error = errno;
+                m_bEnding = true;  // it can serve nobody else either: it was claimed
+                throw automation::AutomationError(
+                    automation::err::PathNotFound, "jantrel",
+                    "the working folder '" + folder.toStdString() +
+                        "' cannot be entered: " + platform::SystemErrorText(error));
+            }
             for (auto it = variables.begin(); it != variables.end(); ++it) {
                 const QByteArray name = it.key().toUtf8();
                 if (name.isEmpty() || name.contains('=')) continue;
-                if (it.key() == QLatin1String(kCreatorFolderVariable) && !it.value().isEmpty())
-                    QDir::setCurrent(it.value());
                 if (it.value().isEmpty())
                     qunsetenv(name.constData());
                 else
-                    qputenv(name.constData(), it.value().toUtf8());
+                    qputenv(name.constData(), it.value());
             }
             reply(message.createReply());
         } else if (method == "GetService") {
@@ -331,7 +350,7 @@ QString ClassObjects::introspect(const QString& path) const {
                "      <arg name=\"factory\" type=\"v\" direction=\"in\"/>\n"
                "    </method>\n"
                "    <method name=\"SetEnvironment\">\n"
-               "      <arg name=\"variables\" type=\"a{ss}\" direction=\"in\"/>\n"
+               "      <arg name=\"variables\" type=\"a{say}\" direction=\"in\"/>\n"
                "    </method>\n"
                "    <method name=\"GetService\">\n"
                "      <arg name=\"name\" type=\"s\" direction=\"in\"/>\n"

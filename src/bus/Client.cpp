@@ -1,7 +1,10 @@
+#include <signal.h>
+
 #include <QDBusConnection>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QFileInfo>
+#include <cerrno>
 #include <map>
 
 #include "automation/AutomationError.h"
@@ -31,6 +34,8 @@ struct ClientState {
     std::map<std::string, std::string> classPathOf;
     std::map<std::string, bool> classesProvided;
     std::map<std::string, bool> environmentSet;
+    // The process of each server, as the bus reported it when the server was first reached.
+    std::map<std::string, uint> pidOf;
 };
 
 QMap<QString, QString> EnvironmentMap(const std::map<std::string, std::string>& variables) {
@@ -40,6 +45,22 @@ QMap<QString, QString> EnvironmentMap(const std::map<std::string, std::string>& 
         map.insert(QString::fromStdString(name), QString::fromStdString(value));
     return map;
 }
+
+// The environment as SetEnvironment takes it: values as bytes, since file names on Linux need
+// not be UTF-8 (D-Bus strings must be).
+QMap<QString, QByteArray> EnvironmentBytes(const std::map<std::string, std::string>& variables) {
+    qDBusRegisterMetaType<QMap<QString, QByteArray>>();
+    QMap<QString, QByteArray> map;
+    for (const auto& [name, value] : variables)
+        map.insert(QString::fromStdString(name), QByteArray::fromStdString(value));
+    return map;
+}
+
+// A server that refused this creator's environment (it cannot work in the creator's folder):
+// another try would only start another server that refuses it the same way.
+struct Refused {
+    automation::AutomationError error;
+};
 
 // A class object answered that it cannot create for this process now (kServerBusyErrorName).
 struct ServerBusy {
@@ -142,6 +163,9 @@ ObjectRef CreateRemoteObject(const std::string& progID, const std::string& comma
     for (int attempt = 0; attempt < kCreateTries; ++attempt) {
         try {
             return TryCreate(progID, command);
+        } catch (const Refused& refused) {
+            ForgetServer(progID, command);
+            throw refused.error;
         } catch (const ServerBusy& e) {
             // Ending, or serving another creator: the bus starts another for the next try.
             busy = e.reason;
@@ -184,9 +208,9 @@ QString ProgramOfCommand(const std::string& command) {
 
 // The process that owns a bus name must run the registered server: a peer that took the name
 // first would otherwise get this creator's environment and classes.
-void CheckServerProgram(const std::string& progID, const std::string& server,
-                        const std::string& command) {
-    if (command.empty()) return;
+// The process behind a bus name as the bus reports it (kept for DescribeServerLoss); 0 when
+// unknown.
+uint ServerProcess(const std::string& server) {
     Node& node = Node::Instance();
     QDBusMessage ask = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
@@ -195,6 +219,14 @@ void CheckServerProgram(const std::string& progID, const std::string& server,
     const QDBusMessage reply =
         node.Call("org.freedesktop.DBus", ask, State().settings.startTimeoutMs);
     const uint pid = reply.arguments().value(0).toUInt();
+    if (pid != 0) State().pidOf[server] = pid;
+    return pid;
+}
+
+void CheckServerProgram(const std::string& progID, const std::string& server,
+                        const std::string& command) {
+    const uint pid = ServerProcess(server);
+    if (command.empty()) return;
     const QString running =
         pid == 0 ? QString()
                  : QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).canonicalFilePath();
@@ -261,8 +293,12 @@ ObjectRef TryCreate(const std::string& progID, const std::string& command) {
         // only this one, and gets its environment for sure.
         std::map<std::string, std::string> variables = state.settings.activationEnvironment;
         for (const auto& [name, value] : state.settings.serverEnvironment) variables[name] = value;
-        CallClass(progID, server, QStringLiteral("SetEnvironment"),
-                  {QVariant::fromValue(EnvironmentMap(variables))}, startTimeout);
+        try {
+            CallClass(progID, server, QStringLiteral("SetEnvironment"),
+                      {QVariant::fromValue(EnvironmentBytes(variables))}, startTimeout);
+        } catch (const automation::AutomationError& e) {
+            throw Refused{e};
+        }
         state.environmentSet[server] = true;
     }
     if (!state.settings.providedClasses.empty() && !state.classesProvided[server]) {
@@ -306,6 +342,23 @@ ObjectRef GetProcessService(const ObjectRef& remote, const std::string& name) {
         automation::RaiseError(automation::err::ServerUnavailable);
     return RemoteObject::Import(
         proxy->Owner(), reply.arguments().at(0).value<QDBusObjectPath>().path().toStdString());
+}
+
+std::string DescribeServerLoss(const ObjectRef& remote) {
+    const auto* proxy = dynamic_cast<const RemoteObject*>(remote.get());
+    if (proxy == nullptr || !Node::Instance().BusLost()) return {};
+    std::string text = "the connection to the agent was lost: the session bus has closed";
+    const auto pid = State().pidOf.find(proxy->Owner());
+    if (pid == State().pidOf.end())
+        return text + "; whether the agent's process still runs is unknown";
+    const std::string number = std::to_string(pid->second);
+    if (::kill(static_cast<pid_t>(pid->second), 0) == 0 || errno == EPERM)
+        return text + "; the agent's process (PID " + number + ") still runs";
+    return text + "; the agent's process (PID " + number + ") has ended too";
+}
+
+void AbandonCalls() {
+    Node::Instance().AbandonCalls();
 }
 
 void WatchServer(const ObjectRef& remote, std::function<void()> lost) {

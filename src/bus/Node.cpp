@@ -70,6 +70,7 @@ void StopWatch(QObject* sentinel, QObject* receiver) {
 }  // namespace
 
 void Node::BusClosed() {
+    m_bBusLost = true;
     // Without the bus no peer can be reached: every one counts as gone.
     std::set<std::string> peers = m_Watched;
     for (const auto& [peer, name] : m_DirectOf) peers.insert(peer);
@@ -177,8 +178,12 @@ QDBusMessage Node::Call(const std::string& peer, const QDBusMessage& call, int t
     bool finished = false;
     QObject::connect(&watcher, &QDBusPendingCallWatcher::finished,
                      [&finished] { finished = true; });
-    while (!finished && !pending.isFinished() && !IsLost(peer)) platform::WaitForEvents();
+    const unsigned abandoned = m_iAbandoned;
+    while (!finished && !pending.isFinished() && !IsLost(peer) && abandoned == m_iAbandoned)
+        platform::WaitForEvents();
     if (!finished && !pending.isFinished()) {
+        if (abandoned != m_iAbandoned)
+            return call.createErrorReply(kNoReply, QStringLiteral("the call was abandoned"));
         return call.createErrorReply(kNoReply, QStringLiteral("the peer has left the bus"));
     }
     return pending.reply();

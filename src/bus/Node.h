@@ -71,6 +71,11 @@ class Node : public QObject {
         m_PeerLeftHook = std::move(hook);
     }
 
+    // Whether the bus connection has closed (the bus daemon went away).
+    bool BusLost() const { return m_bBusLost; }
+    // Ends the calls that wait for their replies now (an error reply of NoReply each).
+    void AbandonCalls() { ++m_iAbandoned; }
+
     int CallTimeoutMs() const { return m_iCallTimeoutMs; }
     void SetCallTimeoutMs(int ms) { m_iCallTimeoutMs = ms; }
 
@@ -84,6 +89,9 @@ class Node : public QObject {
     void BusClosed();
 
     bool m_bConnected = false;
+    bool m_bBusLost = false;
+    // Counts AbandonCalls: a call waits while the count is the one it began with.
+    unsigned m_iAbandoned = 0;
     std::string m_sUniqueName;
     std::unique_ptr<Exports> m_Exports;
     // Direct connections by their connection names, with the peer each was attached to.

@@ -141,9 +141,11 @@ bool HostSession::Reach(Calls&& calls) {
 }
 
 void HostSession::AgentLost() {
-    // After its answer to Terminate the agent's process may end: that is no loss.
-    if (m_bLost || m_bAgentEnded) return;
+    // After its answer to Terminate the agent's process may end: that is no loss. A stopped
+    // session abandons its calls, which then fail as if the agent were lost.
+    if (m_bLost || m_bAgentEnded || m_bStopped) return;
     Trace("agent-lost");
+    if (m_Link.describeLoss && m_Agent) m_sLost = m_Link.describeLoss(m_Agent);
     m_bLost = true;
     m_bTerminated = true;  // nobody is left to terminate
     m_bDone = true;
@@ -151,6 +153,7 @@ void HostSession::AgentLost() {
 }
 
 int HostSession::Run() {
+    if (m_bDone) return m_iStatus;  // stopped before it began
     RegisterHostClasses(m_Context, m_Options.context);
 
     bool initialized = false;
@@ -170,9 +173,17 @@ int HostSession::Run() {
             initialized = automation::CBool(automation::CallMethod(m_Agent, "Initialize", args));
         });
     } catch (const automation::AutomationError& e) {
-        m_Trace << "jantrel-host: the agent cannot be started: " << e.Description() << std::endl;
+        // A session stopped meanwhile abandoned the start: that is no failure of the agent.
+        if (!m_bDone)
+            m_Trace << "jantrel-host: the agent cannot be started: " << e.Description()
+                    << std::endl;
     }
     if (m_bLost) return m_iStatus;
+    if (m_bDone) {
+        // Stopped while the agent was being started.
+        TerminateAgent();
+        return m_iStatus;
+    }
     Trace(std::string("initialize ") + BoolText(initialized));
     if (!initialized && !m_Options.trace && !m_sLastMonitor.empty()) {
         // The trace is off: say why, as the agent reported it.
@@ -420,6 +431,15 @@ void HostSession::SaveScreenshot(int32_t hWnd, const std::string& name) {
 
 void HostSession::ShowMessage(const std::string& text) {
     if (!m_Options.trace) m_Trace << text << std::endl;
+}
+
+void HostSession::Stop(int exitStatus) {
+    if (m_bDone) return;
+    m_bStopped = true;
+    End(exitStatus);
+    // The calls to the agent that wait beneath this one end now; their Reach finds the session
+    // done.
+    if (m_Link.abandonCalls) m_Link.abandonCalls();
 }
 
 void HostSession::End(int exitStatus) {

@@ -62,11 +62,18 @@ class HostSession : public ContextEvents, public OperatorActions {
 
     // Runs the session to its end and returns its exit status.
     int Run();
+    // Ends the session from the loop as a host Terminate does (the agent is terminated, a wait
+    // for the operator or for a call to the agent ends), with that exit status; the part
+    // program keeps what was recorded so far. Nothing when the session has already ended.
+    void Stop(int exitStatus);
 
     // The part program: one instruction text per accumulated record.
     const std::vector<std::string>& Program() const { return m_Program; }
     // Why the script does not fit the session, when it does not.
     const std::string& MisfitMessage() const { return m_sMisfit; }
+    // What happened when the session ended as agent-lost: empty when the agent's process
+    // ended, else how the connection to it was lost.
+    const std::string& LostDescription() const { return m_sLost; }
     // Pictures of the windows that could not be written, with the reasons.
     const std::vector<std::string>& ScreenshotProblems() const { return m_ScreenshotProblems; }
 
@@ -124,6 +131,7 @@ class HostSession : public ContextEvents, public OperatorActions {
     std::shared_ptr<int> m_Alive = std::make_shared<int>(0);
     std::vector<std::string> m_Program;
     std::string m_sMisfit;
+    std::string m_sLost;
     std::vector<std::string> m_ScreenshotProblems;
     std::string m_sLastMonitor;  // the description of the agent's last monitor event
     bool m_bFirstPointPictured = false;
@@ -133,6 +141,7 @@ class HostSession : public ContextEvents, public OperatorActions {
     bool m_bTerminated = false;  // Terminate was called, or there is nobody to call it on
     bool m_bAgentEnded = false;  // the agent answered Terminate: its process may end now
     bool m_bLost = false;
+    bool m_bStopped = false;  // Stop ended the session
 };
 
 // Registers the host's classes: the machine-language object and the context server, which

@@ -91,6 +91,8 @@ std::vector<ScriptLine> ParseScript(const std::string& content) {
             noArguments(ScriptLine::Kind::Cancel);
         } else if (keyword == "close") {
             noArguments(ScriptLine::Kind::Close);
+        } else if (keyword == "wait") {
+            noArguments(ScriptLine::Kind::Wait);
         } else if (keyword == "help") {
             noArguments(ScriptLine::Kind::Help);
         } else if (keyword == "host-cancel") {

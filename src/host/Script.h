@@ -10,7 +10,19 @@ namespace host {
 
 // One instruction of an operator script.
 struct ScriptLine {
-    enum class Kind { Answer, At, Start, Select, Help, Cancel, Close, HostCancel, Terminate, Fail };
+    enum class Kind {
+        Answer,
+        At,
+        Start,
+        Select,
+        Help,
+        Cancel,
+        Close,
+        HostCancel,
+        Terminate,
+        Fail,
+        Wait,
+    };
     int number = 0;  // line number in the file, from 1
     Kind kind = Kind::Answer;
     std::string text;      // answer and fail text

@@ -4,7 +4,7 @@ namespace host {
 
 void ScriptedOperator::Decide(CommandKind kind, const std::string& command,
                               std::function<void(Outcome)> decided) {
-    decided(Next(kind, command));
+    if (std::optional<Outcome> outcome = Next(kind, command)) decided(std::move(*outcome));
 }
 
 bool ScriptedOperator::IsOutcomeLine(const ScriptLine& line) {
@@ -44,7 +44,7 @@ Outcome ScriptedOperator::FromOutcomeLine(const ScriptLine& line) {
     return o;
 }
 
-Outcome ScriptedOperator::Next(CommandKind kind, const std::string& command) {
+std::optional<Outcome> ScriptedOperator::Next(CommandKind kind, const std::string& command) {
     // Lines that act as soon as they are read.
     while (m_Next < m_Lines.size()) {
         const ScriptLine& line = m_Lines[m_Next];
@@ -77,6 +77,10 @@ Outcome ScriptedOperator::Next(CommandKind kind, const std::string& command) {
     }
 
     const ScriptLine& line = m_Lines[m_Next];
+    if (line.kind == ScriptLine::Kind::Wait) {
+        ++m_Next;
+        return std::nullopt;
+    }
     if (IsOutcomeLine(line)) {
         ++m_Next;
         return FromOutcomeLine(line);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "host/Operator.h"
@@ -8,7 +9,8 @@
 namespace host {
 
 // An operator that follows a script: each posted command takes its outcome from the next
-// unread line; "start" and "select" lines act as soon as they are read.
+// unread line; "start" and "select" lines act as soon as they are read; "wait" leaves the
+// command outstanding for good (the session ends some other way: a signal, the agent's end).
 class ScriptedOperator : public Operator {
   public:
     ScriptedOperator(std::vector<ScriptLine> lines, OperatorActions& actions)
@@ -18,7 +20,8 @@ class ScriptedOperator : public Operator {
                 std::function<void(Outcome)> decided) override;
 
   private:
-    Outcome Next(CommandKind kind, const std::string& command);
+    // The outcome of the next command; none when the operator leaves it waiting ("wait").
+    std::optional<Outcome> Next(CommandKind kind, const std::string& command);
     static bool IsOutcomeLine(const ScriptLine& line);
     static Outcome FromOutcomeLine(const ScriptLine& line);
 

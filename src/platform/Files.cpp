@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <cerrno>
 #include <charconv>
+#include <climits>
 #include <cstring>
 #include <random>
 
@@ -275,8 +276,33 @@ bool WriteFileAtomically(const std::string& path, const std::string& content,
     return true;
 }
 
+std::optional<std::string> WorkingFolder(std::string* problem) {
+    std::string buffer(PATH_MAX, '\0');
+    while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+        if (errno == ERANGE) {
+            buffer.resize(buffer.size() * 2);
+            continue;
+        }
+        const int error = errno;
+        if (problem) {
+            // The kernel still names a removed folder, with a mark after the name.
+            constexpr std::string_view kRemovedMark = " (deleted)";
+            std::string name(PATH_MAX, '\0');
+            const ssize_t n = ::readlink("/proc/self/cwd", name.data(), name.size());
+            name.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+            if (name.size() > kRemovedMark.size() && name.ends_with(kRemovedMark))
+                name.resize(name.size() - kRemovedMark.size());
+            *problem =
+                "the working folder '" + name + "' cannot be entered: " + SystemErrorText(error);
+        }
+        return std::nullopt;
+    }
+    buffer.resize(std::strlen(buffer.c_str()));
+    return buffer;
+}
+
 std::string CurrentFolder() {
-    return QDir::currentPath().toStdString();
+    return WorkingFolder().value_or(std::string());
 }
 
 std::string ProgramFolder() {

@@ -35,7 +35,12 @@ std::string ResolveLinks(const std::string& path);
 bool WriteFileAtomically(const std::string& path, const std::string& content,
                          std::string* problem = nullptr);
 
-// The current working folder.
+// The current working folder as the system names it: bytes, which need not be UTF-8. None when
+// it cannot be told (it was removed, say); `problem` then names it as far as it is known
+// ("the working folder '...' cannot be entered: ...").
+std::optional<std::string> WorkingFolder(std::string* problem = nullptr);
+
+// The current working folder (WorkingFolder), empty when it cannot be told.
 std::string CurrentFolder();
 
 // The program folder: the folder of the running executable, without a trailing separator.

@@ -1,14 +1,18 @@
 // jantrel-host with the agent in its own process, started by a private bus: either side killed
 // in the middle of a session, and a registration whose bus cannot be reached.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <csignal>
+#include <cstring>
 #include <memory>
 #include <set>
 #include <string>
@@ -279,6 +283,217 @@ TEST_F(AgentProcessTest, ARegisteredAgentWithoutABusIsAnErrorUnlessInProcess) {
             EXPECT_NE(err.find("initialize false"), std::string::npos) << err;
         }
     }
+}
+
+// ---- Signals: the session ends as a host Terminate does, and the points so far are kept ----
+
+// Two points, then the operator leaves the third capture waiting.
+constexpr const char* kTwoPointsThenWait = "answer\nat 1 2 3\nanswer\nat 4 5 6\nanswer\nwait\n";
+constexpr const char* kTwoPoints = "SK X1,Y2,Z3\nSF _PNT1\nSK X4,Y5,Z6\nSF _PNT2\n";
+// The trace lines of a prompt and of a capture (the script waits at the third capture).
+constexpr const char* kPrompt = "post G$";
+constexpr const char* kCapture = "post QP";
+
+int Occurrences(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+class SignalTest : public AgentProcessTest {
+  protected:
+    // Starts a scripted seek session (the agent in process or in its own) and waits until it
+    // waits at its third capture.
+    void StartStoppableHost(QProcess& hostProcess, std::string& err, bool inProcess,
+                            const QStringList& extra = {}) {
+        const std::string script = folder / "wait.script";
+        {
+            QFile file(QString::fromStdString(script));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(kTwoPointsThenWait);
+        }
+        QStringList args{"--trace",
+                         "--command",
+                         "SEEK",
+                         "--info",
+                         "part.ini",
+                         "--script",
+                         QString::fromStdString(script)};
+        if (inProcess) args << "--in-process";
+        hostProcess.setProcessEnvironment(environment);
+        hostProcess.setWorkingDirectory(QString::fromStdString(folder.Path()));
+        hostProcess.start(JANTREL_HOST_TOOL, args + extra);
+        ASSERT_TRUE(hostProcess.waitForStarted());
+        testing_support::LoopUntil([&] {
+            err += hostProcess.readAllStandardError().toStdString();
+            return Occurrences(err, kCapture) == 3 || hostProcess.state() == QProcess::NotRunning;
+        });
+        ASSERT_EQ(Occurrences(err, kCapture), 3) << "the session does not wait: " << err;
+    }
+
+    std::string Counter() {
+        QFile ini(QString::fromStdString(folder / "part.ini"));
+        if (!ini.open(QIODevice::ReadOnly)) return "(no part.ini)";
+        return ini.readAll().toStdString();
+    }
+};
+
+TEST_F(SignalTest, EachSignalWritesThePointsSoFarAndEndsTheAgent) {
+    const struct {
+        int signalNumber;
+        bool inProcess;
+        bool toFile;  // --out, else standard output
+    } rows[] = {
+        {SIGTERM, false, false}, {SIGHUP, false, true}, {SIGINT, false, false},
+        {SIGTERM, true, true},   {SIGHUP, true, false}, {SIGINT, true, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(strsignal(row.signalNumber)) +
+                     (row.inProcess ? ", in process" : ", out of process") +
+                     (row.toFile ? ", --out" : ", standard output"));
+        QFile::remove(QString::fromStdString(folder / "part.ini"));
+        const std::string out = folder / "program.txt";
+        QFile::remove(QString::fromStdString(out));
+        QProcess hostProcess;
+        std::string err;
+        ASSERT_NO_FATAL_FAILURE(StartStoppableHost(
+            hostProcess, err, row.inProcess,
+            row.toFile ? QStringList{"--out", QString::fromStdString(out)} : QStringList{}));
+        const std::set<int32_t> agents = AgentPids();
+        EXPECT_EQ(agents.size(), row.inProcess ? 0u : 1u) << "agent processes on the bus";
+        ::kill(static_cast<pid_t>(hostProcess.processId()), row.signalNumber);
+        ASSERT_TRUE(hostProcess.waitForFinished(20000)) << "the host still runs";
+        err += hostProcess.readAllStandardError().toStdString();
+        EXPECT_EQ(hostProcess.exitStatus(), QProcess::NormalExit) << "killed by the signal";
+        EXPECT_EQ(hostProcess.exitCode(), 128 + row.signalNumber) << err;
+        std::string program = hostProcess.readAllStandardOutput().toStdString();
+        if (row.toFile) {
+            EXPECT_EQ(program, "");
+            QFile file(QString::fromStdString(out));
+            EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << "no --out file";
+            program = file.readAll().toStdString();
+        }
+        EXPECT_EQ(program, kTwoPoints);
+        EXPECT_NE(Counter().find("MeasurePoint=2"), std::string::npos) << Counter();
+        // As a host Terminate: the agent is terminated, and nothing is lost.
+        EXPECT_TRUE(err.ends_with("\nterminate\n")) << err;
+        for (const int32_t agent : agents)
+            EXPECT_TRUE(testing_support::WaitForProcessEnd(agent, 10000))
+                << "the agent still runs after its host ended on the signal";
+    }
+}
+
+// A second signal while the host ends on the first (here: it waits for a stopped agent's answer
+// to Terminate) ends it at once, with the first one's status.
+TEST_F(SignalTest, ASecondSignalWhileEndingEndsTheHostAtOnce) {
+    QProcess hostProcess;
+    std::string err;
+    ASSERT_NO_FATAL_FAILURE(StartStoppableHost(hostProcess, err, false));
+    const int32_t agent = AgentPid();
+    ASSERT_GT(agent, 0);
+    ::kill(agent, SIGSTOP);
+    ::kill(static_cast<pid_t>(hostProcess.processId()), SIGTERM);
+    ASSERT_TRUE(testing_support::LoopUntil([&] {
+        err += hostProcess.readAllStandardError().toStdString();
+        return err.find("\nterminate\n") != std::string::npos ||
+               hostProcess.state() == QProcess::NotRunning;
+    }));
+    ASSERT_NE(err.find("\nterminate\n"), std::string::npos) << err;
+    EXPECT_EQ(hostProcess.state(), QProcess::Running) << "the stopped agent answered";
+    ::kill(static_cast<pid_t>(hostProcess.processId()), SIGINT);
+    const bool ended = hostProcess.waitForFinished(20000);
+    ::kill(agent, SIGCONT);
+    ASSERT_TRUE(ended) << "the second signal did not end the host";
+    EXPECT_EQ(hostProcess.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(hostProcess.exitCode(), 128 + SIGTERM);
+    EXPECT_TRUE(testing_support::WaitForProcessEnd(agent, 10000))
+        << "the agent still runs after its host ended";
+}
+
+// An interactive session whose terminal closes (SIGHUP) keeps its points as well; the end of
+// input alone still answers R.
+TEST_F(SignalTest, AClosedTerminalKeepsThePointsOfAnInteractiveSession) {
+    for (const bool inProcess : {false, true}) {
+        SCOPED_TRACE(inProcess ? "in process" : "out of process");
+        QFile::remove(QString::fromStdString(folder / "part.ini"));
+        const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        ASSERT_GE(master, 0) << "no pseudo-terminal: " << std::strerror(errno);
+        // The host must not hold this end too, or closing it would not hang the terminal up.
+        ASSERT_EQ(::fcntl(master, F_SETFD, FD_CLOEXEC), 0);
+        ASSERT_EQ(::grantpt(master), 0);
+        ASSERT_EQ(::unlockpt(master), 0);
+        const std::string terminal = ::ptsname(master);
+        QProcess hostProcess;
+        hostProcess.setProcessEnvironment(environment);
+        hostProcess.setWorkingDirectory(QString::fromStdString(folder.Path()));
+        // The terminal is the host's standard input and controlling terminal, as in a login
+        // session: a new session's leader that opens a terminal takes it as its own. Only the
+        // host opens it, so that closing the other end hangs it up.
+        hostProcess.setInputChannelMode(QProcess::ForwardedInputChannel);
+        hostProcess.setChildProcessModifier([name = terminal.c_str()] {
+            ::setsid();
+            const int fd = ::open(name, O_RDWR);
+            if (fd < 0) ::_exit(1);
+            ::dup2(fd, STDIN_FILENO);
+            ::close(fd);
+        });
+        QStringList args{"--trace", "--command", "SEEK", "--info", "part.ini"};
+        if (inProcess) args << "--in-process";
+        hostProcess.start(JANTREL_HOST_TOOL, args);
+        ASSERT_TRUE(hostProcess.waitForStarted());
+        std::string err;
+        auto reach = [&](int prompts) {
+            return testing_support::LoopUntil([&] {
+                err += hostProcess.readAllStandardError().toStdString();
+                return Occurrences(err, kPrompt) == prompts ||
+                       hostProcess.state() == QProcess::NotRunning;
+            });
+        };
+        ASSERT_TRUE(reach(1));
+        const std::string typed = "\n1 2 3\n";
+        ASSERT_EQ(::write(master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+        ASSERT_TRUE(reach(2));
+        ASSERT_EQ(Occurrences(err, kPrompt), 2) << err;
+        ::close(master);
+        const bool ended = hostProcess.waitForFinished(20000);
+        err += hostProcess.readAllStandardError().toStdString();
+        ASSERT_TRUE(ended) << "the host still runs: " << err;
+        EXPECT_EQ(hostProcess.exitStatus(), QProcess::NormalExit) << "killed by SIGHUP";
+        EXPECT_EQ(hostProcess.exitCode(), 128 + SIGHUP) << err;
+        EXPECT_EQ(hostProcess.readAllStandardOutput().toStdString(), "SK X1,Y2,Z3\nSF _PNT1\n");
+    }
+}
+
+// ---- A lost bus is told as such ----
+
+TEST_F(AgentProcessTest, ALostBusIsToldAsALostConnectionNotAsTheAgentsEnd) {
+    // A bus of this test's own, since it is killed; this process keeps the shared one.
+    testing_support::PrivateBus ownBus;
+    const QByteArray shared = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    const bool started = ownBus.Start();
+    qputenv("DBUS_SESSION_BUS_ADDRESS", shared);
+    ASSERT_TRUE(started) << ownBus.Problem();
+    environment.insert("DBUS_SESSION_BUS_ADDRESS", QString::fromStdString(ownBus.Address()));
+    QProcess regserver;
+    regserver.setProcessEnvironment(environment);
+    regserver.start(JANTREL_SERVER_TOOL, {"--regserver", "--services", ownBus.ServicesFolder()});
+    ASSERT_TRUE(regserver.waitForFinished(20000));
+    ASSERT_EQ(regserver.exitCode(), 0) << regserver.readAllStandardError().toStdString();
+
+    QProcess hostProcess;
+    std::string err;
+    ASSERT_NO_FATAL_FAILURE(StartWaitingHost(hostProcess, err));
+    ownBus.Stop();
+    ASSERT_TRUE(hostProcess.waitForFinished(20000)) << "the host still runs";
+    err += hostProcess.readAllStandardError().toStdString();
+    EXPECT_EQ(hostProcess.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(hostProcess.exitCode(), 5) << err;
+    EXPECT_NE(err.find("agent-lost\n"), std::string::npos) << err;
+    EXPECT_NE(err.find("jantrel-host: the connection to the agent was lost: the session bus has "
+                       "closed; the agent's process (PID "),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(err.find("the agent's process has ended unexpectedly"), std::string::npos) << err;
 }
 
 }  // namespace

@@ -152,3 +152,20 @@ TEST(Operator, PromptTextIsBetweenTheMarkers) {
     EXPECT_EQ(host::Classify("QP"), host::CommandKind::Position);
     EXPECT_EQ(host::Classify("SF _PNT1"), host::CommandKind::Other);
 }
+
+TEST(ScriptedOperator, WaitLeavesTheNextCommandOutstandingAndTheRestForLater) {
+    RecordingActions actions;
+    host::ScriptedOperator op(host::ParseScript("answer\nwait\nanswer A\n"), actions);
+    EXPECT_EQ(Decide(op, "G$ @DPR@,@Next?@").kind, host::Outcome::Kind::Answer);
+    bool decided = false;
+    op.Decide(host::CommandKind::Position, "QP", [&](host::Outcome) { decided = true; });
+    EXPECT_FALSE(decided) << "'wait' decided the command";
+    EXPECT_EQ(Decide(op, "G$ @DPR@,@Next?@").text, "A");
+    try {
+        host::ParseScript("wait now\n");
+        ADD_FAILURE() << "accepted 'wait now'";
+    } catch (const host::ScriptError& e) {
+        EXPECT_NE(std::string(e.what()).find("line 1: 'wait' takes no argument"), std::string::npos)
+            << e.what();
+    }
+}

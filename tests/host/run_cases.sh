@@ -9,10 +9,14 @@
 #   info.ini         the information file before the session (optional)
 #   info.kind        "folder" or "fifo": part.ini is made a folder or a FIFO instead;
 #                    "read-only": info.ini is copied without write permission (optional)
+#   folder.kind      "removed": the host runs in a folder (@RUN@/gone) that is removed before it
+#                    starts (optional)
 #   registry.reg     the registry store before the session (optional; each case has a store
 #                    of its own, empty unless this file is given)
 #   expected.out     standard output
 #   expected.err     standard error (the trace, when args has --trace)
+#                    (in both, @RUN@ stands for the case's run folder, the host's working folder:
+#                    the host hands the agent absolute file names)
 #   expected.status  the exit status
 #   expected.ini     the information file after the session (optional)
 #   expected.reg     the registry store after the session (optional; the class registrations
@@ -133,10 +137,18 @@ for dir in "$cases"/*/; do
   [ -f "$dir/stdin" ] && input="$dir/stdin"
   # A session that hangs is ended after a minute and shows as status 124, so that one case
   # cannot stall the rest.
-  ( cd "$run" && timeout 60 env "${envs[@]}" "$host" "${args[@]}" >"$run/out" 2>"$run/err" \
+  workdir=$run
+  if [ -f "$dir/folder.kind" ] && [ "$(cat "$dir/folder.kind")" = removed ]; then
+    workdir=$run/gone
+    mkdir "$workdir"
+  fi
+  ( cd "$workdir" && { [ "$workdir" = "$run" ] || rmdir "$workdir"; } && timeout 60 env "${envs[@]}" "$host" "${args[@]}" >"$run/out" 2>"$run/err" \
       <"$input" )
   status=$?
   [ "$status" = 124 ] && echo "$name: the session did not end within 60 seconds"
+  # The run folder is a new one each time: the expected files name it @RUN@.
+  run_pattern=$(printf '%s' "$run" | sed 's/[][\\.*^$#]/\\&/g')
+  sed -i "s#$run_pattern#@RUN@#g" "$run/out" "$run/err"
   ok=1
   if [ "$status" != "$(cat "$dir/expected.status")" ]; then
     echo "$name: exit status $status, expected $(cat "$dir/expected.status")"; ok=0
