@@ -19,6 +19,8 @@
 #                    the host hands the agent absolute file names)
 #   expected.status  the exit status
 #   expected.ini     the information file after the session (optional)
+#   info.name        the information file's name in the run folder when it is not part.ini
+#                    (its bytes as they are, without a line end; optional)
 #   expected.reg     the registry store after the session (optional; the class registrations
 #                    of the agent's server are left out of the comparison)
 #
@@ -158,7 +160,9 @@ for dir in "$cases"/*/; do
       echo "$name: standard $stream differs"; ok=0
     fi
   done
-  if [ -f "$dir/expected.ini" ] && ! diff -u "$dir/expected.ini" "$run/part.ini"; then
+  info_file=$run/part.ini
+  [ -f "$dir/info.name" ] && info_file=$run/$(cat "$dir/info.name")
+  if [ -f "$dir/expected.ini" ] && ! diff -u "$dir/expected.ini" "$info_file"; then
     echo "$name: information file differs"; ok=0
   fi
   if [ -f "$dir/expected.reg" ] &&
