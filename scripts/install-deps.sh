@@ -12,6 +12,9 @@ packages=(
   # (dbus-daemon, dbus-run-session), the tools that call and inspect it (dbus-send, gdbus,
   # busctl; Debian 12 has busctl only in systemd), and the headers of the fuzz target.
   dbus-daemon dbus-bin libglib2.0-bin systemd libdbus-1-dev
+  # The Python host of examples/python-host and its test: D-Bus and the GLib main loop for
+  # Debian's /usr/bin/python3.
+  python3 python3-dbus python3-gi
   # A real X server for the window test, and X input events as a person gives them.
   xvfb xauth xdotool
   # Glyphs for the Japanese texts (DejaVu has none).
