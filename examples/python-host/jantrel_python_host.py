@@ -248,7 +248,8 @@ class Session:
             self.windows.call("Watch", NOTHING)
             self.windows.release()
             self.agent.release()  # the last object: the server ends
-        print("\n".join(self.program))
+        for line in self.program:
+            print(line)
         return EXIT_NOT_STARTED if not initialized else self.status
 
     def finish(self, status):
