@@ -17,6 +17,7 @@ import sys
 
 import dbus
 import dbus.connection
+import dbus.exceptions
 import dbus.mainloop.glib
 from gi.repository import GLib
 
@@ -236,18 +237,23 @@ class Session:
             self.create_agent()
             self.windows.call("Watch", Observer(self))
             initialized = self.agent.call("Initialize", self.context, self.options.command)
-        except AutomationError as e:
-            print("python-host: the agent cannot be started: " + e.description, file=sys.stderr)
+        except (AutomationError, dbus.exceptions.DBusException) as e:
+            why = e.description if isinstance(e, AutomationError) else e.get_dbus_message()
+            print("python-host: the agent cannot be started: %s" % why, file=sys.stderr)
             return EXIT_NOT_STARTED
         self.trace("initialize " + ("true" if initialized else "false"))
         if initialized:
             self.loop.run()  # until AgentComplete, or the agent's process ends
         if self.status != EXIT_LOST:
             self.trace("terminate")
-            self.agent.call("Terminate")
-            self.windows.call("Watch", NOTHING)
-            self.windows.release()
-            self.agent.release()  # the last object: the server ends
+            try:
+                self.agent.call("Terminate")
+                self.windows.call("Watch", NOTHING)
+                self.windows.release()
+                self.agent.release()  # the last object: the server ends
+            except AutomationError as e:
+                print("python-host: the agent did not end cleanly: " + e.description,
+                      file=sys.stderr)
         for line in self.program:
             print(line)
         return EXIT_NOT_STARTED if not initialized else self.status

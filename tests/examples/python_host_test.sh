@@ -44,6 +44,8 @@ export QT_ENABLE_HIGHDPI_SCALING=0
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 export JANTREL_REGISTRY="$work/registry.reg"
+# The example folder is part of the checkout: no byte code is written into it.
+export PYTHONDONTWRITEBYTECODE=1
 if ! "$server" --regserver --services "$work/bus/services" >"$work/regserver" 2>&1; then
   echo "the agent's server cannot be registered: $(cat "$work/regserver")"
   exit 1
