@@ -356,6 +356,14 @@ TEST_F(ConventionsTest, IntrospectionNamesEveryArgumentAndHoldsOnlyStandardDBus)
             << "annotations such as " << found.annotations.front() << " in\n"
             << object.out;
 
+        // The objects' path lists the live objects, for tools that walk the tree.
+        const ToolRun objects = IntrospectWith(tool, owner, QString::fromLatin1(bus::kObjectsPath));
+        ASSERT_EQ(objects.status, 0) << objects.err;
+        const QString number = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+        EXPECT_NE(objects.out.find("<node name=\"" + number.toStdString() + "\""),
+                  std::string::npos)
+            << objects.out;
+
         const ToolRun classObject =
             IntrospectWith(tool, owner, QStringLiteral("/JantrelTest/Probe"));
         ASSERT_EQ(classObject.status, 0) << classObject.err;
@@ -395,6 +403,7 @@ TEST_F(ConventionsTest, ReleasedAndUnknownObjectsAnswerUnknownObject) {
         {"Get", kProperties, "Get", {kAutomation, "Flag"}},
         {"Set", kProperties, "Set", {kAutomation, "Flag", Boxed(true)}},
         {"GetAll", kProperties, "GetAll", {kAutomation}},
+        {"Introspect", QStringLiteral("org.freedesktop.DBus.Introspectable"), "Introspect", {}},
     };
     for (const QString& path :
          {releasedPath, QString::fromLatin1(bus::kObjectsPath) + QStringLiteral("/999999")}) {
