@@ -13,6 +13,8 @@
 
 #include "BusFixture.h"
 #include "ErrorOf.h"
+#include "agent/Application.h"
+#include "agent/RecordMove.h"
 #include "automation/AutomationError.h"
 #include "automation/Conversions.h"
 #include "bus/Bus.h"
@@ -22,6 +24,10 @@
 #include "bus/ProbeObject.h"
 #include "bus/RemoteObject.h"
 #include "bus/ToolRun.h"
+#include "host/ContextObject.h"
+#include "host/ContextServer.h"
+#include "host/ZedraObject.h"
+#include "ui/UiAutomation.h"
 
 namespace {
 
@@ -252,6 +258,48 @@ TEST_F(ConventionsTest, PropertiesAnswerGetSetAndGetAllAsTheMembersDo) {
                  QStringLiteral("Flag")});
     EXPECT_NE(foreign.status, 0);
     EXPECT_NE(foreign.err.find("Access denied"), std::string::npos) << foreign.err;
+}
+
+// A context object's events, which listing its properties never raises.
+class NoEvents : public host::ContextEvents {
+  public:
+    int32_t OnCommandPost(const std::string&) override { return 0; }
+    void OnCommandAbort(int32_t) override {}
+    void OnInstruction(const std::string&, const std::string&) override {}
+    void OnAgentComplete(bool) override {}
+    void OnMonitorEvent(int16_t, const std::string&, const std::string&,
+                        const std::string&) override {}
+};
+
+std::string Listed(const std::vector<automation::PropertyInfo>& properties) {
+    std::string text;
+    for (const automation::PropertyInfo& p : properties)
+        text += p.name + (p.readable ? " r" : " -") + (p.writable ? "w " : "- ");
+    return text;
+}
+
+// Which members of each class are properties: those read without arguments or written with
+// one value; members read with arguments and the methods are not.
+TEST(ClassProperties, EachClassListsTheMembersWithoutArgumentsAsProperties) {
+    NoEvents events;
+    const struct {
+        const char* what;
+        ObjectRef object;
+        const char* properties;
+    } rows[] = {
+        {"RecordMove", agent::RecordMove::Create(), "Name r- Context r- Zedra r- Cancel rw "},
+        {"Application", std::make_shared<agent::Application>(), ""},
+        {"the context object",
+         std::make_shared<host::ContextObject>(events, host::ContextSettings{}),
+         "CommonDataProcess r- CommonDataHandle r- Language r- ProgramInformationFile r- "
+         "InstructionAccumulator -w "},
+        {"the Zedra object", std::make_shared<host::ZedraObject>(), "S0D r- s8 r- s10 r- s11 r- "},
+        {"the context server", std::make_shared<host::ContextServer>([] { return ObjectRef(); }),
+         ""},
+        {"UiAutomation", std::make_shared<ui::UiAutomation>(), ""},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(Listed(row.object->Properties()), row.properties) << row.what;
 }
 
 // The agent's own object: its properties as busctl lists them, and Cancel read and written.
