@@ -221,7 +221,7 @@ const automation::MemberTable<RecordMove>& RecordMove::Members() {
               return Variant();
           },
           nullptr}},
-        {"Name", automation::NoArgs<Self>(&Self::Name)},
+        {"Name", automation::ReadProperty<Self>(&Self::Name)},
         {"InternalPostPriority",
          {[](Self& s, Args& a) {
               CheckArgCount(a, 1);
@@ -229,8 +229,8 @@ const automation::MemberTable<RecordMove>& RecordMove::Members() {
               return Variant();
           },
           nullptr}},
-        {"Context", automation::NoArgs<Self>(&Self::Context)},
-        {"Zedra", automation::NoArgs<Self>(&Self::Zedra)},
+        {"Context", automation::ReadProperty<Self>(&Self::Context)},
+        {"Zedra", automation::ReadProperty<Self>(&Self::Zedra)},
         {"InternalSendCommand",
          {[](Self& s, Args& a) {
               CheckArgCount(a, 1);
@@ -263,6 +263,10 @@ Variant RecordMove::invoke(std::string_view member, automation::Kind kind, Args&
 
 std::vector<std::string> RecordMove::MemberNames() const {
     return Members().Names();
+}
+
+std::vector<automation::PropertyInfo> RecordMove::Properties() const {
+    return Members().Properties();
 }
 
 }  // namespace agent

@@ -44,6 +44,7 @@ class RecordMove : public automation::Dispatch, public std::enable_shared_from_t
     automation::Variant invoke(std::string_view member, automation::Kind kind,
                                automation::Args& args) override;
     std::vector<std::string> MemberNames() const override;
+    std::vector<automation::PropertyInfo> Properties() const override;
 
     // State that the host's calls and the window share with a waiting call.
     bool IsBusy() const { return m_bBusy; }

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <type_traits>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "automation/Variant.h"
@@ -19,6 +20,15 @@ enum class Kind { Method, PropertyGet, PropertyPut };
 // an element and the caller sees the new value. For a property put the value is the last one.
 using Args = std::vector<Variant>;
 
+// A member that is a property: read without arguments, written with one value, or both. A bus
+// lists it as a property; members that take arguments are methods, also when late binding reads
+// them.
+struct PropertyInfo {
+    std::string name;
+    bool readable = false;
+    bool writable = false;
+};
+
 // A late-bound automation object.
 class Dispatch {
   public:
@@ -28,6 +38,9 @@ class Dispatch {
     // The names of the members, as declared, for a caller that lists them (a bus's
     // introspection); empty when the object does not tell.
     virtual std::vector<std::string> MemberNames() const { return {}; }
+    // The members among those that are properties, in declaration order; empty when the object
+    // does not tell or has none.
+    virtual std::vector<PropertyInfo> Properties() const { return {}; }
 };
 
 // Member names compare case-insensitively (ASCII).
@@ -50,32 +63,42 @@ Variant* OptionalArg(Args& args, std::size_t index);
 void CheckArgCount(const Args& args, std::size_t count);
 
 // The members of a class, by folded name. A read member serves both a method call and a
-// property get, as late binding allows; a put needs a setter.
+// property get, as late binding allows; a put needs a setter. A member with a setter is a
+// property, and so is a read member made with ReadProperty.
 template <class T>
 class MemberTable {
   public:
     using Getter = std::function<Variant(T&, Args&)>;
     using Setter = std::function<void(T&, Args&)>;
     struct Member {
+        Member(Getter getter, Setter setter, bool isProperty = false)
+            : get(std::move(getter)), put(std::move(setter)), property(isProperty || put) {}
         Getter get;
         Setter put;
+        bool property;
     };
 
     MemberTable(std::initializer_list<std::pair<std::string_view, Member>> members) {
         for (const auto& [name, member] : members) {
             m_Members.emplace(FoldName(name), member);
             m_Names.emplace_back(name);
+            if (member.property)
+                m_Properties.push_back(
+                    {std::string(name), member.get != nullptr, member.put != nullptr});
         }
     }
 
     // The member names in declaration order.
     const std::vector<std::string>& Names() const { return m_Names; }
+    // The properties in declaration order.
+    const std::vector<PropertyInfo>& Properties() const { return m_Properties; }
 
     Variant Dispatch(T& self, std::string_view name, Kind kind, Args& args) const;
 
   private:
     std::unordered_map<std::string, Member> m_Members;
     std::vector<std::string> m_Names;
+    std::vector<PropertyInfo> m_Properties;
 };
 
 [[noreturn]] void RaiseMemberNotSupported();
@@ -93,6 +116,14 @@ typename MemberTable<T>::Member NoArgs(Fn fn) {
                 }
             },
             nullptr};
+}
+
+// A property read without arguments: a NoArgs member that is listed as a property.
+template <class T, class Fn>
+typename MemberTable<T>::Member ReadProperty(Fn fn) {
+    typename MemberTable<T>::Member member = NoArgs<T>(std::move(fn));
+    member.property = true;
+    return member;
 }
 
 template <class T>

@@ -30,13 +30,18 @@ inline constexpr const char* kClassInterface = "org.jantrel.ClassObject";
 inline constexpr const char* kServerBusyErrorName = "org.jantrel.ClassObject.Error.Busy";
 
 // Every exported automation object. Methods:
-//   Invoke(s member, y kind, av args) -> (v result, av args)   kind: 1 method, 2 get, 4 put
-//   <Member>(av args) -> (v result, av args)                   one per member, as a method call
-//   Release(u count)                                           drops references the caller held
-//   Grant(s peer)                                              lets a peer the caller handed a
-//                                                              reference to call the object
-// The args of a reply are the arguments as the member left them when it changed one (by
-// reference), else empty: the caller's arguments stand.
+//   Invoke(s member, y kind, av args) -> (v result, av changedArgs)
+//                                          kind: 1 method, 2 get, 4 put
+//   <Member>(av args) -> (v result, av changedArgs)
+//                                          one per member, as a method call; a name the object
+//                                          does not have answers UnknownMethod (Invoke of it
+//                                          gets error 438)
+//   Release(u count)                       drops references the caller held
+//   Grant(s peer)                          lets a peer the caller handed a reference to call
+//                                          the object
+// The changedArgs of a reply are the arguments as the member left them when it changed one (by
+// reference), else empty: the caller's arguments stand. The properties (Dispatch::Properties)
+// are served through org.freedesktop.DBus.Properties (PropertyCalls.h).
 inline constexpr const char* kObjectInterface = "org.jantrel.Automation";
 inline constexpr const char* kObjectsPath = "/Jantrel/objects";
 

@@ -20,6 +20,7 @@
 #include "automation/Conversions.h"
 #include "bus/BusNames.h"
 #include "bus/Exports.h"
+#include "bus/Introspection.h"
 #include "bus/Node.h"
 #include "platform/Events.h"
 #include "platform/SystemError.h"
@@ -136,7 +137,9 @@ void ClassObjects::DropCreator(const std::string& peer) {
 
 bool ClassObjects::handleMessage(const QDBusMessage& message, const QDBusConnection& connection) {
     if (message.type() != QDBusMessage::MethodCallMessage) return false;
-    if (!message.interface().isEmpty() && message.interface() != kClassInterfaceName) return false;
+    if (!message.interface().isEmpty() && message.interface() != kClassInterfaceName &&
+        !IsIntrospectCall(message))
+        return false;
     message.setDelayedReply(true);
     platform::PostToLoop([this, message, connection] { Serve(message, connection); });
     return true;
@@ -157,6 +160,11 @@ void ClassObjects::Serve(const QDBusMessage& message, const QDBusConnection& con
     const auto cls = m_ClassOfPath.find(message.path().toStdString());
     if (cls == m_ClassOfPath.end()) {
         reply(message.createErrorReply(QDBusError::UnknownObject, message.path()));
+        return;
+    }
+    if (IsIntrospectCall(message)) {
+        // Any peer may read it. No Properties: a class object has none.
+        reply(message.createReply(IntrospectionDocument(introspect(message.path()), false)));
         return;
     }
     const bool direct = connection.name() != node.Bus().name();

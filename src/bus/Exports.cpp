@@ -8,7 +8,9 @@
 #include "automation/IgnoreErrors.h"
 #include "automation/VariantArray.h"
 #include "bus/BusNames.h"
+#include "bus/Introspection.h"
 #include "bus/Node.h"
+#include "bus/PropertyCalls.h"
 #include "bus/RemoteObject.h"
 #include "platform/Events.h"
 
@@ -73,15 +75,34 @@ bool SameValues(const Args& a, const Args& b) {
 }
 
 const QString kObjectInterfaceName = QString::fromLatin1(kObjectInterface);
+const QString kPropertiesInterfaceName = QString::fromLatin1(kPropertiesInterface);
 
 QString MethodXml(const QString& name) {
     return QStringLiteral(
                "    <method name=\"%1\">\n"
                "      <arg name=\"args\" type=\"av\" direction=\"in\"/>\n"
                "      <arg name=\"result\" type=\"v\" direction=\"out\"/>\n"
-               "      <arg name=\"args\" type=\"av\" direction=\"out\"/>\n"
+               "      <arg name=\"changedArgs\" type=\"av\" direction=\"out\"/>\n"
                "    </method>\n")
         .arg(name);
+}
+
+QString PropertyXml(const automation::PropertyInfo& property) {
+    const char* access = property.readable && property.writable ? "readwrite"
+                         : property.readable                    ? "read"
+                                                                : "write";
+    return QStringLiteral("    <property name=\"%1\" type=\"v\" access=\"%2\"/>\n")
+        .arg(QString::fromStdString(property.name), QLatin1String(access));
+}
+
+// Whether the object has a member of that name. An object that does not list its members may
+// have any.
+bool HasMember(const automation::Dispatch& object, const std::string& name) {
+    const std::vector<std::string> names = object.MemberNames();
+    if (names.empty()) return true;
+    for (const std::string& known : names)
+        if (automation::NamesEqual(known, name)) return true;
+    return false;
 }
 
 // A member name that can be a D-Bus method name.
@@ -196,7 +217,9 @@ void Exports::Erase(std::map<std::string, Entry>::iterator it) {
 bool Exports::handleMessage(const QDBusMessage& message, const QDBusConnection& connection) {
     if (message.type() != QDBusMessage::MethodCallMessage) return false;
     const QString interface = message.interface();
-    if (!interface.isEmpty() && interface != kObjectInterfaceName) return false;
+    if (!interface.isEmpty() && interface != kObjectInterfaceName &&
+        interface != kPropertiesInterfaceName && !IsIntrospectCall(message))
+        return false;
     // Served from the loop, outside the bus library's own locks: a member may call the peer
     // back and wait for it.
     message.setDelayedReply(true);
@@ -212,6 +235,10 @@ void Exports::Serve(const QDBusMessage& message, const QDBusConnection& connecti
     auto reply = [&](const QDBusMessage& r) {
         if (wantsReply) Node::Reply(connection, r);
     };
+    if (IsIntrospectCall(message)) {
+        reply(Introspection(message));
+        return;
+    }
     const auto it = m_Entries.find(path);
     if (it == m_Entries.end()) {
         reply(message.createErrorReply(QDBusError::UnknownObject,
@@ -223,6 +250,13 @@ void Exports::Serve(const QDBusMessage& message, const QDBusConnection& connecti
             QDBusError::AccessDenied,
             QStringLiteral(
                 "Only the peer that created the object, or was handed it, may call it")));
+        return;
+    }
+    if (message.interface() == kPropertiesInterfaceName) {
+        // Keep the object while it serves the call, even if the call releases it.
+        const ObjectRef object = it->second.object;
+        PeerReferences refs(sender);
+        reply(AnswerPropertyCall(message, *object, refs));
         return;
     }
     const std::string method = message.member().toStdString();
@@ -278,6 +312,14 @@ void Exports::Serve(const QDBusMessage& message, const QDBusConnection& connecti
         kind = *k;
         argList = in.at(2);
     } else {
+        // A D-Bus method of a name the object does not have is unknown to D-Bus; Invoke of an
+        // unknown member is an automation call, which the object answers with error 438.
+        if (!HasMember(*it->second.object, method)) {
+            reply(message.createErrorReply(
+                QDBusError::UnknownMethod,
+                QStringLiteral("The object has no member '%1'").arg(message.member())));
+            return;
+        }
         if (signature != QLatin1String("av")) {
             reply(message.createErrorReply(
                 QDBusError::InvalidArgs,
@@ -316,6 +358,22 @@ bool Exports::HasCreated(const std::string& peer) const {
     return false;
 }
 
+QDBusMessage Exports::Introspection(const QDBusMessage& message) const {
+    const QString path = message.path();
+    if (path == QLatin1String(kObjectsPath)) {
+        // The objects as children, for tools that walk the tree (busctl tree).
+        QStringList children;
+        for (const auto& [objectPath, entry] : m_Entries)
+            children << QString::fromStdString(objectPath).mid(path.size() + 1);
+        return message.createReply(IntrospectionDocument({}, false, children));
+    }
+    const QString interfaces = introspect(path);
+    if (interfaces.isEmpty())
+        return message.createErrorReply(QDBusError::UnknownObject,
+                                        QStringLiteral("No object at %1").arg(path));
+    return message.createReply(IntrospectionDocument(interfaces, true));
+}
+
 QString Exports::introspect(const QString& path) const {
     const auto it = m_Entries.find(path.toStdString());
     if (it == m_Entries.end()) return {};
@@ -326,7 +384,7 @@ QString Exports::introspect(const QString& path) const {
         "      <arg name=\"kind\" type=\"y\" direction=\"in\"/>\n"
         "      <arg name=\"args\" type=\"av\" direction=\"in\"/>\n"
         "      <arg name=\"result\" type=\"v\" direction=\"out\"/>\n"
-        "      <arg name=\"args\" type=\"av\" direction=\"out\"/>\n"
+        "      <arg name=\"changedArgs\" type=\"av\" direction=\"out\"/>\n"
         "    </method>\n"
         "    <method name=\"Release\">\n"
         "      <arg name=\"count\" type=\"u\" direction=\"in\"/>\n"
@@ -334,10 +392,22 @@ QString Exports::introspect(const QString& path) const {
         "    <method name=\"Grant\">\n"
         "      <arg name=\"peer\" type=\"s\" direction=\"in\"/>\n"
         "    </method>\n");
-    for (const std::string& name : it->second.object->MemberNames()) {
-        if (IsMethodName(name) && name != "Invoke" && name != "Release" && name != "Grant")
+    const automation::Dispatch& object = *it->second.object;
+    const std::vector<automation::PropertyInfo> properties = object.Properties();
+    auto isProperty = [&properties](const std::string& name) {
+        for (const automation::PropertyInfo& property : properties)
+            if (automation::NamesEqual(property.name, name)) return true;
+        return false;
+    };
+    // Properties are listed as properties; every other member as a method of its own name
+    // (late binding still lets a caller call a property's name as a method).
+    for (const std::string& name : object.MemberNames()) {
+        if (IsMethodName(name) && !isProperty(name) && name != "Invoke" && name != "Release" &&
+            name != "Grant")
             xml += MethodXml(QString::fromStdString(name));
     }
+    for (const automation::PropertyInfo& property : properties)
+        if (IsMethodName(property.name)) xml += PropertyXml(property);
     xml += QStringLiteral("  </interface>\n");
     return xml;
 }

@@ -54,6 +54,9 @@ class Exports : public QDBusVirtualObject {
     };
 
     void Serve(const QDBusMessage& message, const QDBusConnection& connection);
+    // The reply to Introspect: the whole document, also of kObjectsPath itself (its objects
+    // as children); UnknownObject for a path without an object.
+    QDBusMessage Introspection(const QDBusMessage& message) const;
     void Release(const std::string& path, const std::string& peer, uint32_t count);
     void Erase(std::map<std::string, Entry>::iterator it);
 

@@ -99,6 +99,11 @@ Variant RemoteObject::invoke(std::string_view member, automation::Kind kind, Arg
     if (!ownMethod) call << name << QVariant::fromValue(WireKind(kind));
     call << EncodeArgs(args, refs);
     const QDBusMessage reply = node.Call(m_sOwner, call, node.CallTimeoutMs());
+    // The object answers a D-Bus method of a name it does not have with UnknownMethod, where
+    // Invoke gets error 438 from the object: the caller sees the same error either way.
+    if (ownMethod && reply.type() == QDBusMessage::ErrorMessage &&
+        reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.UnknownMethod"))
+        automation::RaiseMemberNotSupported();
     if (auto error = ErrorOfReply(reply)) throw *error;
     const QList<QVariant> out = reply.arguments();
     if (out.size() != 2 || reply.signature() != QLatin1String("vav")) {

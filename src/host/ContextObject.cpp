@@ -33,11 +33,12 @@ std::string MachinePropertyValue(const std::string& name) {
 const automation::MemberTable<ContextObject>& ContextObject::Members() {
     using C = ContextObject;
     static const automation::MemberTable<ContextObject> members = {
-        {"CommonDataProcess", automation::NoArgs<C>([](C& c) { return c.m_Settings.process; })},
-        {"CommonDataHandle", automation::NoArgs<C>([](C& c) { return c.m_Settings.handle; })},
-        {"Language", automation::NoArgs<C>([](C& c) { return c.m_Settings.language; })},
+        {"CommonDataProcess",
+         automation::ReadProperty<C>([](C& c) { return c.m_Settings.process; })},
+        {"CommonDataHandle", automation::ReadProperty<C>([](C& c) { return c.m_Settings.handle; })},
+        {"Language", automation::ReadProperty<C>([](C& c) { return c.m_Settings.language; })},
         {"ProgramInformationFile",
-         automation::NoArgs<C>([](C& c) { return c.m_Settings.informationFile; })},
+         automation::ReadProperty<C>([](C& c) { return c.m_Settings.informationFile; })},
         {"CommandPost",
          {[](C& c, Args& a) {
               CheckArgCount(a, 3);
@@ -114,6 +115,10 @@ Variant ContextObject::invoke(std::string_view member, automation::Kind kind, Ar
 
 std::vector<std::string> ContextObject::MemberNames() const {
     return Members().Names();
+}
+
+std::vector<automation::PropertyInfo> ContextObject::Properties() const {
+    return Members().Properties();
 }
 
 }  // namespace host

@@ -38,6 +38,7 @@ class ContextObject : public automation::Dispatch {
     automation::Variant invoke(std::string_view member, automation::Kind kind,
                                automation::Args& args) override;
     std::vector<std::string> MemberNames() const override;
+    std::vector<automation::PropertyInfo> Properties() const override;
 
     static constexpr const char* kErrorSource = "Kestrovane.Context";
 

@@ -60,14 +60,14 @@ const automation::MemberTable<ZedraObject>& ZedraObject::Members() {
               }
           },
           nullptr}},
-        {"S0D",
-         automation::NoArgs<ZedraObject>([](ZedraObject& z) { return z.Machine()->Answer(); })},
-        {"s8",
-         automation::NoArgs<ZedraObject>([](ZedraObject& z) { return z.Machine()->Captured().x; })},
-        {"s10",
-         automation::NoArgs<ZedraObject>([](ZedraObject& z) { return z.Machine()->Captured().y; })},
-        {"s11",
-         automation::NoArgs<ZedraObject>([](ZedraObject& z) { return z.Machine()->Captured().z; })},
+        {"S0D", automation::ReadProperty<ZedraObject>(
+                    [](ZedraObject& z) { return z.Machine()->Answer(); })},
+        {"s8", automation::ReadProperty<ZedraObject>(
+                   [](ZedraObject& z) { return z.Machine()->Captured().x; })},
+        {"s10", automation::ReadProperty<ZedraObject>(
+                    [](ZedraObject& z) { return z.Machine()->Captured().y; })},
+        {"s11", automation::ReadProperty<ZedraObject>(
+                    [](ZedraObject& z) { return z.Machine()->Captured().z; })},
     };
     return members;
 }
@@ -78,6 +78,10 @@ Variant ZedraObject::invoke(std::string_view member, automation::Kind kind, Args
 
 std::vector<std::string> ZedraObject::MemberNames() const {
     return Members().Names();
+}
+
+std::vector<automation::PropertyInfo> ZedraObject::Properties() const {
+    return Members().Properties();
 }
 
 }  // namespace host

@@ -17,6 +17,7 @@ class ZedraObject : public automation::Dispatch {
     automation::Variant invoke(std::string_view member, automation::Kind kind,
                                automation::Args& args) override;
     std::vector<std::string> MemberNames() const override;
+    std::vector<automation::PropertyInfo> Properties() const override;
 
   private:
     static const automation::MemberTable<ZedraObject>& Members();

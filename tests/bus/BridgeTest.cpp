@@ -28,6 +28,7 @@
 #include "bus/RawValues.h"
 #include "bus/RemoteObject.h"
 #include "bus/SameVariant.h"
+#include "bus/ToolRun.h"
 #include "platform/Process.h"
 
 namespace {
@@ -39,6 +40,8 @@ using automation::VarType;
 using testing_support::kProbeProgID;
 namespace raw = testing_support::raw;
 using testing_support::ExpectSame;
+using testing_support::RunTool;
+using testing_support::ToolRun;
 
 // Whether a process runs; one that has ended but was not yet reaped by its parent (the bus
 // daemon) does not.
@@ -272,29 +275,6 @@ TEST_F(BridgeTest, ACreatorKilledMidSessionTakesItsServerWithIt) {
     }
 }
 
-// What a command line tool prints and how it exits.
-struct ToolRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-ToolRun RunTool(const QString& tool, const QStringList& arguments) {
-    ToolRun run;
-    const QString path = QStandardPaths::findExecutable(tool);
-    if (path.isEmpty()) {
-        run.err = tool.toStdString() + " is not installed (scripts/install-deps.sh installs it)";
-        return run;
-    }
-    QProcess process;
-    process.start(path, arguments);
-    process.waitForFinished(20000);
-    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = process.readAllStandardOutput().toStdString();
-    run.err = process.readAllStandardError().toStdString();
-    return run;
-}
-
 QString BusAddress() {
     return QString::fromStdString(testing_support::TestBus().Address());
 }
@@ -319,13 +299,27 @@ TEST_F(BridgeTest, AnyPeerSeesTheMembersButOnlyTheCreatorMayCall) {
     const QString path = PathOf(probe);
     const QString server = QString::fromStdString(static_cast<bus::RemoteObject&>(*probe).Owner());
 
-    const ToolRun introspect = RunTool(
+    // The introspection data, as busctl prints it and as gdbus lists it. (busctl's table
+    // also reads the values of the properties, which only the holders may.)
+    const ToolRun introspections[] = {
+        RunTool(QStringLiteral("busctl"),
+                {QStringLiteral("--address=") + BusAddress(), QStringLiteral("introspect"),
+                 QStringLiteral("--xml-interface"), server, path}),
+        RunTool(QStringLiteral("gdbus"),
+                {QStringLiteral("introspect"), QStringLiteral("--address"), BusAddress(),
+                 QStringLiteral("--dest"), server, QStringLiteral("--object-path"), path}),
+    };
+    for (const ToolRun& introspect : introspections) {
+        ASSERT_EQ(introspect.status, 0) << introspect.err;
+        for (const char* member : {"Echo", "Swap", "CallBack", "Invoke", "Release", "Flag"})
+            EXPECT_NE(introspect.out.find(member), std::string::npos) << member << " in\n"
+                                                                      << introspect.out;
+    }
+    const ToolRun table = RunTool(
         QStringLiteral("busctl"),
         {QStringLiteral("--address=") + BusAddress(), QStringLiteral("introspect"), server, path});
-    ASSERT_EQ(introspect.status, 0) << introspect.err;
-    for (const char* member : {"Echo", "Swap", "CallBack", "Invoke", "Release"})
-        EXPECT_NE(introspect.out.find(member), std::string::npos) << member << " in\n"
-                                                                  << introspect.out;
+    EXPECT_NE(table.status, 0);
+    EXPECT_NE(table.err.find("Access denied"), std::string::npos) << table.err;
 
     // A foreign peer is refused, and the object goes on serving its creator.
     const ToolRun foreign = RunTool(
@@ -427,10 +421,11 @@ TEST_F(BridgeTest, MalformedCallsGetAnErrorReply) {
         EXPECT_EQ(reply.errorName().toStdString(), "org.freedesktop.DBus.Error.InvalidArgs")
             << row.what;
     }
+    // A D-Bus method the object does not have.
     const QDBusMessage unknown =
         send(QStringLiteral("NoSuchMember"), {QVariant::fromValue(QList<QDBusVariant>())});
     ASSERT_EQ(unknown.type(), QDBusMessage::ErrorMessage);
-    EXPECT_EQ(unknown.errorName().toStdString(), bus::kAutomationErrorName);
+    EXPECT_EQ(unknown.errorName().toStdString(), "org.freedesktop.DBus.Error.UnknownMethod");
     EXPECT_EQ(automation::CStr(Call(probe, "Echo", {Variant("still serving")})), "still serving");
 }
 

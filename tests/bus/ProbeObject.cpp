@@ -13,12 +13,42 @@ using automation::Args;
 using automation::Variant;
 
 std::vector<std::string> ProbeObject::MemberNames() const {
-    return {"Echo", "Count", "Swap", "Raise", "CallBack",
-            "Pid",  "Hold",  "Held", "Drop",  "Terminate"};
+    return {"Echo", "Count", "Swap",      "Raise", "CallBack", "Pid", "Hold",
+            "Held", "Drop",  "Terminate", "Flag",  "Label",    "Note"};
 }
 
-Variant ProbeObject::invoke(std::string_view member, automation::Kind, Args& args) {
+std::vector<automation::PropertyInfo> ProbeObject::Properties() const {
+    return {{"Flag", true, true}, {"Label", true, false}, {"Note", false, true}};
+}
+
+Variant ProbeObject::Property(std::string_view member, automation::Kind kind, Args& args) {
     using automation::NamesEqual;
+    const bool put = kind == automation::Kind::PropertyPut;
+    if (NamesEqual(member, "Flag")) {
+        if (!put) {
+            automation::CheckArgCount(args, 0);
+            return Variant(m_bFlag);
+        }
+        automation::CheckArgCount(args, 1);
+        m_bFlag = automation::CBool(automation::RequiredArg(args, 0));
+        return {};
+    }
+    if (NamesEqual(member, "Label") && !put) {
+        automation::CheckArgCount(args, 0);
+        return Variant(m_sLabel);
+    }
+    if (NamesEqual(member, "Note") && put) {
+        automation::CheckArgCount(args, 1);
+        m_sLabel = automation::CStr(automation::RequiredArg(args, 0));
+        return {};
+    }
+    automation::RaiseMemberNotSupported();
+}
+
+Variant ProbeObject::invoke(std::string_view member, automation::Kind kind, Args& args) {
+    using automation::NamesEqual;
+    for (const char* property : {"Flag", "Label", "Note"})
+        if (NamesEqual(member, property)) return Property(member, kind, args);
     if (NamesEqual(member, "Echo")) {
         automation::CheckArgCount(args, 1);
         if (args.empty()) automation::RaiseError(automation::err::WrongArgumentCount);

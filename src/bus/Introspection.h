@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QDBusMessage>
+#include <QString>
+#include <QStringList>
+
+namespace bus {
+
+// Introspection data as D-Bus tools read it (busctl introspect, gdbus introspect): a whole
+// document, written here rather than by the bus library so that it holds only standard D-Bus
+// (the library adds annotations of its own, meaningful to no other program).
+
+// The document of an object: the standard interfaces Introspectable and Peer, Properties when
+// the object serves it, then `interfaces` (the object's own <interface> elements) and a <node>
+// element for each of `children`.
+QString IntrospectionDocument(const QString& interfaces, bool withProperties,
+                              const QStringList& children = {});
+
+// Whether a call asks for the introspection data (with or without the interface's name).
+bool IsIntrospectCall(const QDBusMessage& message);
+
+}  // namespace bus
