@@ -227,6 +227,13 @@ bool Exports::handleMessage(const QDBusMessage& message, const QDBusConnection& 
     return true;
 }
 
+namespace {
+bool IsGetAllCall(const QDBusMessage& message) {
+    return message.interface() == kPropertiesInterfaceName &&
+           message.member() == QLatin1String("GetAll");
+}
+}  // namespace
+
 void Exports::Serve(const QDBusMessage& message, const QDBusConnection& connection) {
     Node& node = Node::Instance();
     const std::string sender = node.SenderOf(message, connection);
@@ -246,6 +253,12 @@ void Exports::Serve(const QDBusMessage& message, const QDBusConnection& connecti
         return;
     }
     if (sender.empty() || it->second.references.count(sender) == 0) {
+        if (IsGetAllCall(message)) {
+            // The properties this peer may read: none. Tools that list an object's members
+            // with their values (busctl introspect) still list them for any peer.
+            reply(message.createReply(QVariant::fromValue(QVariantMap())));
+            return;
+        }
         reply(message.createErrorReply(
             QDBusError::AccessDenied,
             QStringLiteral(

@@ -299,8 +299,7 @@ TEST_F(BridgeTest, AnyPeerSeesTheMembersButOnlyTheCreatorMayCall) {
     const QString path = PathOf(probe);
     const QString server = QString::fromStdString(static_cast<bus::RemoteObject&>(*probe).Owner());
 
-    // The introspection data, as busctl prints it and as gdbus lists it. (busctl's table
-    // also reads the values of the properties, which only the holders may.)
+    // The introspection data, as busctl prints it and as gdbus lists it.
     const ToolRun introspections[] = {
         RunTool(QStringLiteral("busctl"),
                 {QStringLiteral("--address=") + BusAddress(), QStringLiteral("introspect"),
@@ -315,11 +314,14 @@ TEST_F(BridgeTest, AnyPeerSeesTheMembersButOnlyTheCreatorMayCall) {
             EXPECT_NE(introspect.out.find(member), std::string::npos) << member << " in\n"
                                                                       << introspect.out;
     }
+    // busctl's table also reads the properties' values, of which a foreign peer gets none; it
+    // still lists every member.
     const ToolRun table = RunTool(
         QStringLiteral("busctl"),
         {QStringLiteral("--address=") + BusAddress(), QStringLiteral("introspect"), server, path});
-    EXPECT_NE(table.status, 0);
-    EXPECT_NE(table.err.find("Access denied"), std::string::npos) << table.err;
+    ASSERT_EQ(table.status, 0) << table.err;
+    for (const char* member : {"Echo", "Invoke", "Flag", "Label"})
+        EXPECT_NE(table.out.find(member), std::string::npos) << member << " in\n" << table.out;
 
     // A foreign peer is refused, and the object goes on serving its creator.
     const ToolRun foreign = RunTool(

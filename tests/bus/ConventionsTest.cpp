@@ -258,6 +258,15 @@ TEST_F(ConventionsTest, PropertiesAnswerGetSetAndGetAllAsTheMembersDo) {
                  QStringLiteral("Flag")});
     EXPECT_NE(foreign.status, 0);
     EXPECT_NE(foreign.err.find("Access denied"), std::string::npos) << foreign.err;
+    // Its GetAll gets no value.
+    const ToolRun foreignAll =
+        RunTool(QStringLiteral("busctl"),
+                {QStringLiteral("--address=") + BusAddress(), QStringLiteral("call"),
+                 QString::fromStdString(owner), QString::fromStdString(Remote(probe).Path()),
+                 QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("GetAll"),
+                 QStringLiteral("s"), iface});
+    EXPECT_EQ(foreignAll.status, 0) << foreignAll.err;
+    EXPECT_EQ(foreignAll.out, "a{sv} 0\n");
 }
 
 // A context object's events, which listing its properties never raises.
@@ -461,13 +470,14 @@ TEST_F(ConventionsTest, ReleasedAndUnknownObjectsAnswerUnknownObject) {
             EXPECT_EQ(ErrorName(reply), kUnknownObject) << reply.errorMessage().toStdString();
         }
     }
-    // An object that lives but is another peer's is refused, also through Properties.
+    // An object that lives but is another peer's is refused, also through Properties (its
+    // GetAll answers no value: see PropertiesAnswerGetSetAndGetAllAsTheMembersDo).
     const QString keeperPath = QString::fromStdString(Remote(keeper).Path());
     const ToolRun foreign =
         RunTool(QStringLiteral("busctl"),
                 {QStringLiteral("--address=") + BusAddress(), QStringLiteral("call"),
-                 QString::fromStdString(owner), keeperPath, kProperties, QStringLiteral("GetAll"),
-                 QStringLiteral("s"), kAutomation});
+                 QString::fromStdString(owner), keeperPath, kProperties, QStringLiteral("Get"),
+                 QStringLiteral("ss"), kAutomation, QStringLiteral("Flag")});
     EXPECT_NE(foreign.status, 0);
     EXPECT_NE(foreign.err.find("Access denied"), std::string::npos) << foreign.err;
     EXPECT_EQ(ErrorName(CallObject(keeper, kProperties, "GetAll", {kAutomation})), "");
