@@ -15,6 +15,7 @@
 #include "bus/ClassObjects.h"
 #include "bus/Exports.h"
 #include "bus/Node.h"
+#include "bus/PeerCredentials.h"
 #include "bus/RemoteObject.h"
 #include "platform/Events.h"
 
@@ -261,6 +262,22 @@ ObjectRef TryCreate(const std::string& progID, const std::string& command) {
                 const std::string why = direct.lastError().message().toStdString();
                 QDBusConnection::disconnectFromPeer(name);
                 CannotCreate(progID, "no direct connection to the server: " + why);
+            }
+            // The socket's other end must be the server's own process: a program of the same
+            // user could have put a socket of its own in the server's place, and would be
+            // handed the token, this creator's environment and its classes.
+            std::string problem;
+            const auto expected = CredentialsOfBusPeer(server, &problem);
+            const auto actual = CredentialsOfConnection(direct);
+            if (!expected || !actual || !(*expected == *actual)) {
+                QDBusConnection::disconnectFromPeer(name);
+                CannotCreate(progID, expected && actual
+                                         ? "the direct connection leads to another process (" +
+                                               std::to_string(actual->pid) +
+                                               ") than the server's (" +
+                                               std::to_string(expected->pid) + ")"
+                                         : "the direct connection's process cannot be checked" +
+                                               (problem.empty() ? std::string() : ": " + problem));
             }
             node.AddDirectConnection(direct);
             node.AttachDirectConnection(direct, server);

@@ -1,6 +1,7 @@
 #include "bus/PeerCredentials.h"
 
 #include <dbus/dbus.h>
+#include <sys/socket.h>
 
 #include "bus/Node.h"
 
@@ -28,16 +29,18 @@ std::optional<uint32_t> AskDaemon(const char* method, const std::string& peer,
 }  // namespace
 
 std::optional<PeerCredentials> CredentialsOfConnection(const QDBusConnection& connection) {
-    // QtDBus keeps the libdbus connection underneath; libdbus took the peer's credentials from
-    // the socket (SO_PEERCRED) when it authenticated the connection.
+    // QtDBus keeps the libdbus connection underneath; the kernel tells who holds the other end
+    // of its socket (as it was when that end connected, or accepted), on either side.
     auto* raw = static_cast<DBusConnection*>(connection.internalPointer());
-    if (raw == nullptr) return std::nullopt;
-    unsigned long pid = 0;
-    unsigned long uid = 0;
-    if (!dbus_connection_get_unix_process_id(raw, &pid) ||
-        !dbus_connection_get_unix_user(raw, &uid))
+    int fd = -1;
+    if (raw == nullptr || !dbus_connection_get_socket(raw, &fd) || fd < 0) return std::nullopt;
+    struct ucred credentials {};
+    socklen_t size = sizeof credentials;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0 ||
+        size != sizeof credentials || credentials.pid <= 0)
         return std::nullopt;
-    return PeerCredentials{static_cast<int64_t>(pid), static_cast<int64_t>(uid)};
+    return PeerCredentials{static_cast<int64_t>(credentials.pid),
+                           static_cast<int64_t>(credentials.uid)};
 }
 
 std::optional<PeerCredentials> CredentialsOfBusPeer(const std::string& peer, std::string* problem) {

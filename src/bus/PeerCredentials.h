@@ -14,8 +14,8 @@ struct PeerCredentials {
     bool operator==(const PeerCredentials&) const = default;
 };
 
-// The credentials of the process at the other end of a direct connection, read from its
-// socket when the connection was authenticated; nullopt when the connection has none.
+// The credentials of the process at the other end of a direct connection, as the kernel reports
+// them for its socket; nullopt when they cannot be read.
 std::optional<PeerCredentials> CredentialsOfConnection(const QDBusConnection& connection);
 
 // The credentials that the bus daemon reports for a peer's unique name; nullopt with the reason

@@ -17,6 +17,7 @@
 #include "BusFixture.h"
 #include "LoopUntil.h"
 #include "ProcessEnd.h"
+#include "automation/AutomationError.h"
 #include "automation/Dispatch.h"
 #include "bus/Bus.h"
 #include "bus/BusNames.h"
@@ -274,6 +275,34 @@ TEST_F(PeerConnectionTest, AClaimedServerEndsWhenItsClaimerLeavesOrCreatesNothin
         EXPECT_TRUE(next.Claim());
         EXPECT_NE(next.pid, creator.pid);
     }
+}
+
+TEST_F(PeerConnectionTest, ACreatorRefusesADirectConnectionToAnotherProcess) {
+    // The process that holds the name hands out the direct connection of another server (as a
+    // program of the same user could by putting its own socket in the server's place): the
+    // creator must notice before it presents anything on it.
+    UseServer(JANTREL_BUS_TEST_SERVER);
+    const char* const kImpostor = "JantrelTest.Impostor";
+    QProcess squatter;
+    squatter.start(QStringLiteral(JANTREL_BUS_TEST_SQUATTER),
+                   {QString::fromLatin1(kImpostor), QString::fromLatin1(kProbeProgID)});
+    ASSERT_TRUE(squatter.waitForReadyRead(kLimitMs))
+        << squatter.readAllStandardError().toStdString();
+    ASSERT_EQ(squatter.readLine().trimmed(), "ready");
+
+    bus::ClientSettings settings;
+    settings.callTimeoutMs = kLimitMs;
+    bus::InitClient(settings);
+    try {
+        bus::CreateRemoteObject(kImpostor);
+        ADD_FAILURE() << "the impostor's connection was taken";
+    } catch (const automation::AutomationError& e) {
+        EXPECT_EQ(e.Number(), 429);
+        EXPECT_NE(e.Description().find("another process"), std::string::npos) << e.Description();
+        EXPECT_EQ(e.Description().find("AccessDenied"), std::string::npos) << e.Description();
+    }
+    squatter.closeWriteChannel();
+    squatter.waitForFinished(kLimitMs);
 }
 
 }  // namespace
