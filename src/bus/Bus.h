@@ -82,6 +82,9 @@ void InstallActivator();
 
 inline constexpr int kDefaultAttachWindowMs = 5 * 1000;
 inline constexpr int kDefaultClaimWindowMs = 5 * 1000;
+// How many direct connections may wait to be attached at once; a connection beyond them is
+// closed as it comes (a creator attaches its one connection within milliseconds).
+inline constexpr std::size_t kMaxUnattachedConnections = 64;
 
 struct ServerSettings {
     // The classes of this process's ClassRegistry that the server offers, by ProgID.

@@ -109,8 +109,9 @@ bool ClassObjects::Listen(std::string* problem) {
         return false;
     }
     QObject::connect(m_Server, &QDBusServer::newConnection, [this](const QDBusConnection& c) {
-        if (!m_bListening) {
-            // Connected just before the socket's name went.
+        // Connected just before the socket's name went, or one of a flood: what a flood may
+        // hold in this process is bounded.
+        if (!m_bListening || Node::Instance().UnattachedCount() >= kMaxUnattachedConnections) {
             QDBusConnection::disconnectFromPeer(c.name());
             return;
         }

@@ -1,5 +1,7 @@
 #include "bus/Node.h"
 
+#include <malloc.h>
+
 #include <QDBusConnectionInterface>
 #include <QDBusPendingCall>
 #include <QDBusPendingCallWatcher>
@@ -13,6 +15,9 @@
 namespace bus {
 
 namespace {
+// How long after a connection was dropped the freed memory goes back to the system (one trim
+// for a whole flood of connections).
+constexpr int kTrimDelayMs = 500;
 const QString kBusConnectionName = QStringLiteral("jantrel-bus");
 const QString kNoReply = QStringLiteral("org.freedesktop.DBus.Error.NoReply");
 }  // namespace
@@ -126,6 +131,15 @@ void Node::DropUnattached(const QString& name) {
     m_Unattached.erase(it);
     m_DirectPeers.erase(name);
     QDBusConnection::disconnectFromPeer(name);
+    // A flood of connections leaves the freed memory with the allocator, which keeps it for
+    // the process; once the flood has gone, it goes back to the system.
+    if (!m_bTrimPending) {
+        m_bTrimPending = true;
+        platform::PostToLoopAfter(kTrimDelayMs, [this] {
+            m_bTrimPending = false;
+            ::malloc_trim(0);
+        });
+    }
 }
 
 std::size_t Node::UnattachedCount() const {

@@ -105,6 +105,7 @@ class Node : public QObject {
     };
     std::map<QString, Unattached> m_Unattached;
     uint64_t m_uNextSerial = 1;
+    bool m_bTrimPending = false;
     std::set<std::string> m_Watched;
     std::set<std::string> m_Lost;
     std::multimap<std::string, std::function<void()>> m_LostHandlers;

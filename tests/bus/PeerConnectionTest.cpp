@@ -198,8 +198,8 @@ TEST_F(PeerConnectionTest, ConnectionsClosedBeforeAttachingLeaveNothingBehind) {
     RawCreator creator(QStringLiteral("creator"));
     ASSERT_TRUE(creator.Claim());
     const int fds = FdCount(creator.pid);
-    constexpr int kRounds = 30;
-    constexpr int kPerRound = 100;
+    constexpr int kRounds = 60;
+    constexpr int kPerRound = 50;  // within the connections that may wait at once
     long before = -1;
     for (int round = 0; round < kRounds; ++round) {
         std::vector<QString> names;
@@ -222,6 +222,36 @@ TEST_F(PeerConnectionTest, ConnectionsClosedBeforeAttachingLeaveNothingBehind) {
     ASSERT_GT(before, 0);
     EXPECT_LT(after - before, 16 * 1024)
         << before << " KiB after the first round, " << after << " KiB after the last";
+}
+
+TEST_F(PeerConnectionTest, AFloodHoldsNoMoreThanTheUnattachedLimit) {
+    UseServer(ServerWith(kLongWindowMs, kLongWindowMs));
+    RawCreator creator(QStringLiteral("creator"));
+    ASSERT_TRUE(creator.Claim());
+    const int fds = FdCount(creator.pid);
+    const int limit = int(bus::kMaxUnattachedConnections);
+    std::vector<QString> names;
+    for (int i = 0; i < 3 * limit; ++i) {
+        names.push_back(QStringLiteral("flood-%1").arg(i));
+        QDBusConnection::connectToPeer(creator.address, names.back());
+    }
+    auto open = [&] {
+        int count = 0;
+        for (const QString& name : names) count += QDBusConnection(name).isConnected() ? 1 : 0;
+        return count;
+    };
+    // The server closes what is over the limit as it comes; the rest wait for their window.
+    EXPECT_TRUE(testing_support::PollUntil([&] { return open() <= limit; }, kLimitMs)) << open();
+    EXPECT_LE(FdCount(creator.pid), fds + limit);
+    for (const QString& name : names) QDBusConnection::disconnectFromPeer(name);
+
+    // Once they are gone, the creator gets its connection.
+    ASSERT_TRUE(testing_support::PollUntil([&] { return FdCount(creator.pid) <= fds; }, kLimitMs));
+    QDBusConnection direct = QDBusConnection::connectToPeer(creator.address, QStringLiteral("own"));
+    const QDBusMessage attached =
+        direct.call(ClassCall(QString(), "Attach", {creator.token}), QDBus::Block, kLimitMs);
+    EXPECT_EQ(attached.type(), QDBusMessage::ReplyMessage) << attached.errorMessage().toStdString();
+    QDBusConnection::disconnectFromPeer(QStringLiteral("own"));
 }
 
 TEST_F(PeerConnectionTest, AConnectionThatDoesNotAttachInTimeIsClosed) {
