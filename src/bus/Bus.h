@@ -85,6 +85,9 @@ inline constexpr int kDefaultClaimWindowMs = 5 * 1000;
 // How many direct connections may wait to be attached at once; a connection beyond them is
 // closed as it comes (a creator attaches its one connection within milliseconds).
 inline constexpr std::size_t kMaxUnattachedConnections = 64;
+// How many servers one peer may hold claimed at once without having created anything in them;
+// a further claim is answered Busy.
+inline constexpr int kMaxPendingClaims = 4;
 
 struct ServerSettings {
     // The classes of this process's ClassRegistry that the server offers, by ProgID.

@@ -72,7 +72,9 @@ void ClassObjects::RegisterOn(QDBusConnection connection) {
 namespace {
 // The folders of direct connections are named jantrel-<pid>-XXXXXX. A server that was killed
 // leaves its folder behind; the next server removes those of processes that no longer run.
-void RemoveFoldersOfEndedServers() {
+// The folder of each other server of this user, with whether its process still runs.
+template <class Fn>
+void ForEachOtherServerFolder(Fn fn) {
     static const QRegularExpression name(QStringLiteral("^jantrel-([0-9]+)-[A-Za-z0-9]{6}$"));
     const QDir temp(QDir::tempPath());
     const auto entries =
@@ -83,11 +85,44 @@ void RemoveFoldersOfEndedServers() {
         bool ok = false;
         const pid_t pid = static_cast<pid_t>(match.captured(1).toLongLong(&ok));
         if (!ok || pid <= 0 || pid == ::getpid()) continue;
-        if (::kill(pid, 0) == 0 || errno != ESRCH) continue;
-        QDir(entry.filePath()).removeRecursively();
+        const bool runs = ::kill(pid, 0) == 0 || errno != ESRCH;
+        fn(entry, runs);
     }
 }
+
+void RemoveFoldersOfEndedServers() {
+    ForEachOtherServerFolder([](const QFileInfo& folder, bool runs) {
+        if (!runs) QDir(folder.filePath()).removeRecursively();
+    });
+}
+
+// The file in a server's folder that names the peer that claimed it, while that peer has
+// created nothing there.
+const QString kPendingClaimFile = QStringLiteral("claimed-by");
+
+// How many other servers of this user `peer` has claimed without creating anything yet.
+int PendingClaimsOf(const std::string& peer) {
+    int count = 0;
+    ForEachOtherServerFolder([&](const QFileInfo& folder, bool runs) {
+        if (!runs) return;
+        QFile file(QDir(folder.filePath()).filePath(kPendingClaimFile));
+        if (file.open(QIODevice::ReadOnly) && file.readAll().toStdString() == peer) ++count;
+    });
+    return count;
+}
 }  // namespace
+
+void ClassObjects::MarkPendingClaim(bool pending) {
+    if (!m_Folder || !m_Folder->isValid()) return;
+    const QString path = m_Folder->filePath(kPendingClaimFile);
+    if (!pending) {
+        QFile::remove(path);
+        return;
+    }
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(QByteArray::fromStdString(m_Creator));
+}
 
 bool ClassObjects::Listen(std::string* problem) {
     RemoveFoldersOfEndedServers();
@@ -186,7 +221,17 @@ void ClassObjects::Serve(const QDBusMessage& message, const QDBusConnection& con
     // process (its windows, folder and environment) with nobody else. Once claimed, it gives
     // its bus names back, so that the bus starts a server of their own for the next creators.
     if (m_Creator.empty()) {
+        // One peer cannot keep many servers running for nothing: a claim counts until the
+        // claimer creates an object (or the server ends, at the latest after the claim window).
+        if (const int pending = PendingClaimsOf(sender); pending >= kMaxPendingClaims) {
+            reply(message.createErrorReply(
+                QString::fromLatin1(kServerBusyErrorName),
+                QStringLiteral("The caller has claimed %1 servers and created nothing in them")
+                    .arg(pending)));
+            return;
+        }
         m_Creator = sender;
+        MarkPendingClaim(true);
         if (m_OnClaimed) m_OnClaimed();
         // A claim that never leads to an object would keep this process running for nothing.
         platform::PostToLoopAfter(m_Settings.claimWindowMs, [this, alive = m_Alive] {
@@ -201,6 +246,7 @@ void ClassObjects::Serve(const QDBusMessage& message, const QDBusConnection& con
         if (method == "CreateInstance") {
             if (!signature.isEmpty()) return invalid("CreateInstance takes no arguments");
             const ObjectRef obj = automation::ClassRegistry::Instance().Create(cls->second);
+            if (!m_bCreated) MarkPendingClaim(false);
             m_bCreated = true;
             const ObjectAddress address = node.Objects().Export(obj, sender, true);
             reply(message.createReply(

@@ -52,6 +52,9 @@ class ClassObjects : public QDBusVirtualObject {
     void Attach(const QDBusMessage& message, const QDBusConnection& connection);
     // Nobody new may connect: the socket's name goes.
     void StopListening();
+    // Whether this server counts as claimed by its creator without an object yet (other
+    // servers count the claims of a peer by the mark).
+    void MarkPendingClaim(bool pending);
 
     // What an Attach must present: the token, from the process that asked for it.
     struct Grant {

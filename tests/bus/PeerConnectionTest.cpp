@@ -87,6 +87,7 @@ class RawCreator {
         const QDBusMessage reply =
             m_Bus.call(ClassCall(QString::fromLatin1(kProbeProgID), "OpenPeerConnection"),
                        QDBus::Block, kLimitMs);
+        lastError = reply.errorName();
         if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 2)
             return false;
         server = reply.service();
@@ -100,6 +101,7 @@ class RawCreator {
     QString address;
     QString token;
     uint pid = 0;
+    QString lastError;
 
   private:
     QString m_Name;
@@ -333,6 +335,27 @@ TEST_F(PeerConnectionTest, ACreatorRefusesADirectConnectionToAnotherProcess) {
     }
     squatter.closeWriteChannel();
     squatter.waitForFinished(kLimitMs);
+}
+
+TEST_F(PeerConnectionTest, OnePeerHoldsOnlyAFewServersClaimedForNothing) {
+    UseServer(ServerWith(kLongWindowMs, kLongWindowMs));
+    RawCreator greedy(QStringLiteral("greedy"));
+    std::vector<uint> claimed;
+    for (int i = 0; i < bus::kMaxPendingClaims; ++i) {
+        ASSERT_TRUE(greedy.Claim()) << i << ": " << greedy.lastError.toStdString();
+        claimed.push_back(greedy.pid);
+    }
+    EXPECT_FALSE(greedy.Claim());
+    EXPECT_EQ(greedy.lastError, QString::fromLatin1(bus::kServerBusyErrorName));
+
+    // Another creator gets the server that refused the greedy one.
+    RawCreator other(QStringLiteral("other"));
+    EXPECT_TRUE(other.Claim()) << other.lastError.toStdString();
+    other.Leave();
+
+    greedy.Leave();
+    for (const uint pid : claimed)
+        EXPECT_TRUE(testing_support::WaitForProcessEnd(int32_t(pid), kLimitMs)) << pid;
 }
 
 }  // namespace
