@@ -46,7 +46,7 @@ inline constexpr const char* kObjectInterface = "org.jantrel.Automation";
 inline constexpr const char* kObjectsPath = "/Jantrel/objects";
 
 // An automation error crosses as this D-Bus error; its body is (s description, i number,
-// s source).
+// s source), each text as ay instead when D-Bus cannot carry it as s (as Strings cross).
 inline constexpr const char* kAutomationErrorName = "org.jantrel.Automation.Error";
 
 // Invoke kinds on the wire (the values of the automation platform's dispatch flags).

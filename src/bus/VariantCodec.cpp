@@ -360,13 +360,29 @@ automation::Args DecodeArgs(const QVariant& value, ReferenceTable& refs) {
     return out;
 }
 
+namespace {
+// A text of an error as Strings cross: s, or ay when D-Bus cannot carry it as s.
+QVariant WireText(const std::string& text) {
+    return EncodeString(text).variant();
+}
+
+// A text of an error's body, either form; nullopt for anything else.
+std::optional<std::string> TextOfWire(const QVariant& value) {
+    if (value.metaType().id() == QMetaType::QString) return value.toString().toStdString();
+    if (value.metaType().id() == QMetaType::QByteArray) {
+        const QByteArray bytes = value.toByteArray();
+        return std::string(bytes.constData(), std::size_t(bytes.size()));
+    }
+    return std::nullopt;
+}
+}  // namespace
+
 QDBusMessage AutomationErrorReply(const QDBusMessage& call, const automation::AutomationError& e) {
     // The three parts are the error's arguments; the message text (which QtDBus would put
     // before them as an extra argument) stays empty.
     QDBusMessage reply =
         call.createErrorReply(QString::fromLatin1(kAutomationErrorName), QString());
-    reply.setArguments(
-        {QString::fromStdString(e.Description()), e.Number(), QString::fromStdString(e.Source())});
+    reply.setArguments({WireText(e.Description()), e.Number(), WireText(e.Source())});
     return reply;
 }
 
@@ -376,12 +392,12 @@ std::optional<automation::AutomationError> ErrorOfReply(const QDBusMessage& repl
     if (reply.errorName() == QLatin1String(kAutomationErrorName)) {
         // (description, number, source), possibly after a message text.
         const qsizetype first = a.size() - 3;
-        if (first >= 0 && a[first].metaType().id() == QMetaType::QString &&
-            a[first + 1].metaType().id() == QMetaType::Int &&
-            a[first + 2].metaType().id() == QMetaType::QString)
-            return automation::AutomationError(a[first + 1].toInt(),
-                                               a[first + 2].toString().toStdString(),
-                                               a[first].toString().toStdString());
+        if (first >= 0 && a[first + 1].metaType().id() == QMetaType::Int) {
+            const auto description = TextOfWire(a[first]);
+            const auto source = TextOfWire(a[first + 2]);
+            if (description && source)
+                return automation::AutomationError(a[first + 1].toInt(), *source, *description);
+        }
     }
     int number = automation::err::ServerUnavailable;
     if (reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.AccessDenied"))

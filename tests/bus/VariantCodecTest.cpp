@@ -304,6 +304,11 @@ TEST_F(CodecTest, ErrorsKeepTheirThreePartsAndForeignErrorsGetNumbers) {
         if (call.member() == QLatin1String("Automation"))
             return bus::AutomationErrorReply(
                 call, automation::AutomationError(-2147220991, "Zedra Übung", "Kein Punkt: ✓"));
+        // Texts that D-Bus strings cannot hold.
+        if (call.member() == QLatin1String("Bytes"))
+            return bus::AutomationErrorReply(
+                call, automation::AutomationError(5, std::string("src\xe9", 4),
+                                                  std::string("bad\0tail", 8)));
         return call.createErrorReply(call.arguments().value(0).toString(),
                                      QStringLiteral("said the peer"));
     });
@@ -314,6 +319,11 @@ TEST_F(CodecTest, ErrorsKeepTheirThreePartsAndForeignErrorsGetNumbers) {
     EXPECT_EQ(automationError->Number(), -2147220991);
     EXPECT_EQ(automationError->Source(), "Zedra Übung");
     EXPECT_EQ(automationError->Description(), "Kein Punkt: ✓");
+    const auto bytesError = bus::ErrorOfReply(raising.Call(PeerLoopback::NewCall("Bytes", {})));
+    ASSERT_TRUE(bytesError.has_value());
+    EXPECT_EQ(bytesError->Number(), 5);
+    EXPECT_EQ(bytesError->Source(), std::string("src\xe9", 4));
+    EXPECT_EQ(bytesError->Description(), std::string("bad\0tail", 8));
 
     const std::vector<std::pair<const char*, int32_t>> foreign = {
         {"org.freedesktop.DBus.Error.AccessDenied", automation::err::PermissionDenied},
