@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -40,7 +41,8 @@ constexpr const char* kHelp =
     "             5 the agent's process has ended unexpectedly, or the connection to it was\n"
     "               lost,\n"
     "             128 + N the host ended the session on signal N (SIGTERM 143, SIGHUP 129,\n"
-    "               SIGINT 130): the part program recorded so far is written\n";
+    "               SIGINT 130): it waits for the agent 5 s at most, a second signal ends\n"
+    "               that wait at once, and the part program recorded so far is written\n";
 
 int Usage(const std::string& message) {
     std::cerr << "jantrel-host: " << message << '\n' << kUsage;
@@ -113,10 +115,13 @@ int main(int argc, char** argv) {
     // The agent shows its window: on the display when there is one, else offscreen.
     platform::EventLoopApp app(argc, argv, true);
     // SIGTERM, SIGHUP (the terminal closed) and SIGINT end the session as a host Terminate
-    // does, and the part program recorded so far is still written.
+    // does, and the part program recorded so far is still written. The session waits for the
+    // agent a few seconds at most after the first signal, and not at all after a second one.
     host::HostSession* running = nullptr;
-    platform::OnTerminationSignal([&running](int signalNumber) {
-        if (running) running->Stop(platform::kSignalStatusBase + signalNumber);
+    platform::OnTerminationSignal([&running](int signalNumber, bool repeated) {
+        if (!running) return;
+        if (repeated) running->GiveUpOnAgent();
+        running->Stop(platform::kSignalStatusBase + signalNumber);
     });
     if (const std::string display = platform::UnreachableDisplay(); !display.empty()) {
         std::cerr
@@ -159,37 +164,41 @@ int main(int argc, char** argv) {
         // not --in-process); else linked into this one.
         // Without a working folder (it was removed, say) neither this process nor the agent's
         // can read relative names as the user meant them: the agent cannot be started.
-        host::HostSession session(a.options, std::cerr,
-                                  folder ? hostapp::PrepareAgentLink(a.inProcess, *folder)
-                                         : hostapp::FailingAgentLink(folderProblem));
+        auto session = std::make_unique<host::HostSession>(
+            a.options, std::cerr,
+            folder ? hostapp::PrepareAgentLink(a.inProcess, *folder)
+                   : hostapp::FailingAgentLink(folderProblem));
         if (a.hasScript) {
-            session.SetOperator(
-                std::make_unique<host::ScriptedOperator>(std::move(lines), session));
+            session->SetOperator(
+                std::make_unique<host::ScriptedOperator>(std::move(lines), *session));
         } else {
-            session.SetOperator(std::make_unique<host::InteractiveOperator>(std::cerr));
+            session->SetOperator(std::make_unique<host::InteractiveOperator>(std::cerr));
         }
-        running = &session;
+        // Signals reach the session until it is gone: as it goes it may still wait on the
+        // agent.
+        running = session.get();
         if (const int signalNumber = platform::TerminationSignalReceived())
-            session.Stop(platform::kSignalStatusBase + signalNumber);
-        exitStatus = session.Run();
-        running = nullptr;
+            session->Stop(platform::kSignalStatusBase + signalNumber);
+        exitStatus = session->Run();
         if (exitStatus == host::status::AgentLost) {
             std::cerr << "jantrel-host: "
-                      << (session.LostDescription().empty()
+                      << (session->LostDescription().empty()
                               ? std::string("the agent's process has ended unexpectedly")
-                              : session.LostDescription())
+                              : session->LostDescription())
                       << '\n';
         }
-        program = session.Program();
-        for (const std::string& problem : session.ScreenshotProblems()) {
+        program = session->Program();
+        for (const std::string& problem : session->ScreenshotProblems()) {
             std::cerr << "jantrel-host: cannot write the picture " << problem << '\n';
             // A lost agent outweighs a missing picture.
             if (exitStatus != host::status::AgentLost) exitStatus = host::status::Misfit;
         }
-        if (!session.MisfitMessage().empty()) {
+        if (!session->MisfitMessage().empty()) {
             std::cerr << "jantrel-host: the script does not fit the session: "
-                      << session.MisfitMessage() << '\n';
+                      << session->MisfitMessage() << '\n';
         }
+        session.reset();
+        running = nullptr;
     }
 
     // A signal that came as the session ended on its own still decides the status.
