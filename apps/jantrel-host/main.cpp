@@ -14,6 +14,7 @@
 #include "host/InteractiveOperator.h"
 #include "host/Script.h"
 #include "host/ScriptedOperator.h"
+#include "host/ShownText.h"
 #include "platform/Events.h"
 #include "platform/FileSystem.h"
 #include "platform/Files.h"
@@ -67,11 +68,13 @@ int main(int argc, char** argv) {
 
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
+        // The option's value; false when there is none, or an empty one where a name must be.
         auto value = [&](std::string& out) {
             if (i + 1 >= argc) return false;
             out = argv[++i];
             return true;
         };
+        auto name = [&](std::string& out) { return value(out) && !out.empty(); };
         std::string v;
         if (arg == "--help" || arg == "-h") {
             std::cout << kUsage << kHelp;
@@ -87,28 +90,31 @@ int main(int argc, char** argv) {
             int32_t lcid = 0;
             const auto [ptr, ec] = std::from_chars(v.data(), v.data() + v.size(), lcid);
             if (ec != std::errc() || ptr != v.data() + v.size()) {
-                return Usage("--language needs a locale id such as 1033, not '" + v + "'");
+                return Usage("--language needs a locale id such as 1033, not '" +
+                             host::ShownText(v) + "'");
             }
             a.options.language = lcid;
         } else if (arg == "--info") {
-            if (!value(a.options.informationFile)) return Usage("--info needs a file");
+            if (!name(a.options.informationFile)) return Usage("--info needs a file");
             infoGiven = true;
         } else if (arg == "--script") {
-            if (!value(a.script)) return Usage("--script needs a file");
+            if (!name(a.script)) return Usage("--script needs a file");
             a.hasScript = true;
         } else if (arg == "--screenshot") {
-            if (!value(a.options.screenshotFolder) || a.options.screenshotFolder.empty())
-                return Usage("--screenshot needs a folder");
+            if (!name(a.options.screenshotFolder)) return Usage("--screenshot needs a folder");
         } else if (arg == "--context") {
             if (!value(v)) return Usage("--context needs online, offline or none");
             const auto answer = host::ParseContextAnswer(v);
-            if (!answer) return Usage("--context needs online, offline or none, not '" + v + "'");
+            if (!answer) {
+                return Usage("--context needs online, offline or none, not '" + host::ShownText(v) +
+                             "'");
+            }
             a.options.context = *answer;
         } else if (arg == "--out") {
-            if (!value(a.out)) return Usage("--out needs a file");
+            if (!name(a.out)) return Usage("--out needs a file");
             a.hasOut = true;
         } else {
-            return Usage("unknown argument '" + std::string(arg) + "'");
+            return Usage("unknown argument '" + host::ShownText(arg) + "'");
         }
     }
 
@@ -132,7 +138,7 @@ int main(int argc, char** argv) {
         const auto attributes = platform::GetFileAttributes(a.options.screenshotFolder);
         if (!attributes || (*attributes & platform::FILE_ATTRIBUTE_DIRECTORY) == 0)
             return Usage("--screenshot needs an existing folder, not '" +
-                         a.options.screenshotFolder + "'");
+                         host::ShownText(a.options.screenshotFolder) + "'");
     }
     // A person at a display answers message boxes; a script, or nobody, presses Enter.
     a.options.pressMessageBoxes = a.hasScript || !platform::WindowsOnDisplay();
@@ -146,12 +152,14 @@ int main(int argc, char** argv) {
 
     std::vector<host::ScriptLine> lines;
     if (a.hasScript) {
-        const auto content = platform::ReadWholeFile(a.script);
-        if (!content) return Usage("cannot read the script '" + a.script + "'");
+        std::string problem;
+        const auto content = platform::ReadWholeFile(a.script, &problem);
+        if (!content)
+            return Usage("cannot read the script '" + host::ShownText(a.script) + "': " + problem);
         try {
             lines = host::ParseScript(*content);
         } catch (const host::ScriptError& e) {
-            return Usage("script '" + a.script + "': " + e.what());
+            return Usage("script '" + host::ShownText(a.script) + "': " + e.what());
         }
     }
 
