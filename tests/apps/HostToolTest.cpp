@@ -149,7 +149,8 @@ TEST_F(HostToolTest, InProcessRunsTheSameSessionAndTheHelpTellsEveryExitStatus) 
     for (const char* said :
          {"--in-process", "0 the agent completed with false", "1 it completed with true",
           "2 bad usage", "3 the agent cannot be started", "4 the host terminated the agent",
-          "5 the agent's process has ended unexpectedly"}) {
+          "5 the agent's process has ended unexpectedly",
+          "128 + N the host ended the session on signal N", "a second signal ends"}) {
         EXPECT_NE(help.out.find(said), std::string::npos) << said << " in:\n" << help.out;
     }
 }
