@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,7 @@
 #include "host/InteractiveOperator.h"
 #include "host/Script.h"
 #include "host/ScriptedOperator.h"
+#include "host/ShownText.h"
 #include "platform/Events.h"
 #include "platform/FileSystem.h"
 #include "platform/Files.h"
@@ -40,7 +42,8 @@ constexpr const char* kHelp =
     "             5 the agent's process has ended unexpectedly, or the connection to it was\n"
     "               lost,\n"
     "             128 + N the host ended the session on signal N (SIGTERM 143, SIGHUP 129,\n"
-    "               SIGINT 130): the part program recorded so far is written\n";
+    "               SIGINT 130): it waits for the agent 5 s at most, a second signal ends\n"
+    "               that wait at once, and the part program recorded so far is written\n";
 
 int Usage(const std::string& message) {
     std::cerr << "jantrel-host: " << message << '\n' << kUsage;
@@ -65,11 +68,13 @@ int main(int argc, char** argv) {
 
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
+        // The option's value; false when there is none, or an empty one where a name must be.
         auto value = [&](std::string& out) {
             if (i + 1 >= argc) return false;
             out = argv[++i];
             return true;
         };
+        auto name = [&](std::string& out) { return value(out) && !out.empty(); };
         std::string v;
         if (arg == "--help" || arg == "-h") {
             std::cout << kUsage << kHelp;
@@ -85,38 +90,44 @@ int main(int argc, char** argv) {
             int32_t lcid = 0;
             const auto [ptr, ec] = std::from_chars(v.data(), v.data() + v.size(), lcid);
             if (ec != std::errc() || ptr != v.data() + v.size()) {
-                return Usage("--language needs a locale id such as 1033, not '" + v + "'");
+                return Usage("--language needs a locale id such as 1033, not '" +
+                             host::ShownText(v) + "'");
             }
             a.options.language = lcid;
         } else if (arg == "--info") {
-            if (!value(a.options.informationFile)) return Usage("--info needs a file");
+            if (!name(a.options.informationFile)) return Usage("--info needs a file");
             infoGiven = true;
         } else if (arg == "--script") {
-            if (!value(a.script)) return Usage("--script needs a file");
+            if (!name(a.script)) return Usage("--script needs a file");
             a.hasScript = true;
         } else if (arg == "--screenshot") {
-            if (!value(a.options.screenshotFolder) || a.options.screenshotFolder.empty())
-                return Usage("--screenshot needs a folder");
+            if (!name(a.options.screenshotFolder)) return Usage("--screenshot needs a folder");
         } else if (arg == "--context") {
             if (!value(v)) return Usage("--context needs online, offline or none");
             const auto answer = host::ParseContextAnswer(v);
-            if (!answer) return Usage("--context needs online, offline or none, not '" + v + "'");
+            if (!answer) {
+                return Usage("--context needs online, offline or none, not '" + host::ShownText(v) +
+                             "'");
+            }
             a.options.context = *answer;
         } else if (arg == "--out") {
-            if (!value(a.out)) return Usage("--out needs a file");
+            if (!name(a.out)) return Usage("--out needs a file");
             a.hasOut = true;
         } else {
-            return Usage("unknown argument '" + std::string(arg) + "'");
+            return Usage("unknown argument '" + host::ShownText(arg) + "'");
         }
     }
 
     // The agent shows its window: on the display when there is one, else offscreen.
     platform::EventLoopApp app(argc, argv, true);
     // SIGTERM, SIGHUP (the terminal closed) and SIGINT end the session as a host Terminate
-    // does, and the part program recorded so far is still written.
+    // does, and the part program recorded so far is still written. The session waits for the
+    // agent a few seconds at most after the first signal, and not at all after a second one.
     host::HostSession* running = nullptr;
-    platform::OnTerminationSignal([&running](int signalNumber) {
-        if (running) running->Stop(platform::kSignalStatusBase + signalNumber);
+    platform::OnTerminationSignal([&running](int signalNumber, bool repeated) {
+        if (!running) return;
+        if (repeated) running->GiveUpOnAgent();
+        running->Stop(platform::kSignalStatusBase + signalNumber);
     });
     if (const std::string display = platform::UnreachableDisplay(); !display.empty()) {
         std::cerr
@@ -127,7 +138,7 @@ int main(int argc, char** argv) {
         const auto attributes = platform::GetFileAttributes(a.options.screenshotFolder);
         if (!attributes || (*attributes & platform::FILE_ATTRIBUTE_DIRECTORY) == 0)
             return Usage("--screenshot needs an existing folder, not '" +
-                         a.options.screenshotFolder + "'");
+                         host::ShownText(a.options.screenshotFolder) + "'");
     }
     // A person at a display answers message boxes; a script, or nobody, presses Enter.
     a.options.pressMessageBoxes = a.hasScript || !platform::WindowsOnDisplay();
@@ -141,12 +152,14 @@ int main(int argc, char** argv) {
 
     std::vector<host::ScriptLine> lines;
     if (a.hasScript) {
-        const auto content = platform::ReadWholeFile(a.script);
-        if (!content) return Usage("cannot read the script '" + a.script + "'");
+        std::string problem;
+        const auto content = platform::ReadWholeFile(a.script, &problem);
+        if (!content)
+            return Usage("cannot read the script '" + host::ShownText(a.script) + "': " + problem);
         try {
             lines = host::ParseScript(*content);
         } catch (const host::ScriptError& e) {
-            return Usage("script '" + a.script + "': " + e.what());
+            return Usage("script '" + host::ShownText(a.script) + "': " + e.what());
         }
     }
 
@@ -159,37 +172,41 @@ int main(int argc, char** argv) {
         // not --in-process); else linked into this one.
         // Without a working folder (it was removed, say) neither this process nor the agent's
         // can read relative names as the user meant them: the agent cannot be started.
-        host::HostSession session(a.options, std::cerr,
-                                  folder ? hostapp::PrepareAgentLink(a.inProcess, *folder)
-                                         : hostapp::FailingAgentLink(folderProblem));
+        auto session = std::make_unique<host::HostSession>(
+            a.options, std::cerr,
+            folder ? hostapp::PrepareAgentLink(a.inProcess, *folder)
+                   : hostapp::FailingAgentLink(folderProblem));
         if (a.hasScript) {
-            session.SetOperator(
-                std::make_unique<host::ScriptedOperator>(std::move(lines), session));
+            session->SetOperator(
+                std::make_unique<host::ScriptedOperator>(std::move(lines), *session));
         } else {
-            session.SetOperator(std::make_unique<host::InteractiveOperator>(std::cerr));
+            session->SetOperator(std::make_unique<host::InteractiveOperator>(std::cerr));
         }
-        running = &session;
+        // Signals reach the session until it is gone: as it goes it may still wait on the
+        // agent.
+        running = session.get();
         if (const int signalNumber = platform::TerminationSignalReceived())
-            session.Stop(platform::kSignalStatusBase + signalNumber);
-        exitStatus = session.Run();
-        running = nullptr;
+            session->Stop(platform::kSignalStatusBase + signalNumber);
+        exitStatus = session->Run();
         if (exitStatus == host::status::AgentLost) {
             std::cerr << "jantrel-host: "
-                      << (session.LostDescription().empty()
+                      << (session->LostDescription().empty()
                               ? std::string("the agent's process has ended unexpectedly")
-                              : session.LostDescription())
+                              : session->LostDescription())
                       << '\n';
         }
-        program = session.Program();
-        for (const std::string& problem : session.ScreenshotProblems()) {
+        program = session->Program();
+        for (const std::string& problem : session->ScreenshotProblems()) {
             std::cerr << "jantrel-host: cannot write the picture " << problem << '\n';
             // A lost agent outweighs a missing picture.
             if (exitStatus != host::status::AgentLost) exitStatus = host::status::Misfit;
         }
-        if (!session.MisfitMessage().empty()) {
+        if (!session->MisfitMessage().empty()) {
             std::cerr << "jantrel-host: the script does not fit the session: "
-                      << session.MisfitMessage() << '\n';
+                      << session->MisfitMessage() << '\n';
         }
+        session.reset();
+        running = nullptr;
     }
 
     // A signal that came as the session ended on its own still decides the status.

@@ -109,7 +109,7 @@ HostSession::HostSession(HostOptions options, std::ostream& trace, AgentLink lin
 
 HostSession::~HostSession() {
     m_Observer->Detach();
-    if (m_Windows && !m_bLost) {
+    if (m_Windows && !m_bLost && !m_bGaveUp) {
         // Cleanup: the windows' reports stop; what the object raises changes nothing now.
         automation::IgnoreAutomationErrors(
             [this] { CallWindows(ui_member::Watch, {Variant(automation::ObjectRef())}); });
@@ -130,20 +130,21 @@ void HostSession::Post(std::function<void()> work) {
 
 template <class Calls>
 bool HostSession::Reach(Calls&& calls) {
-    if (m_bLost) return false;
+    if (m_bLost || m_bGaveUp) return false;
     try {
         std::forward<Calls>(calls)();
     } catch (const automation::AutomationError& e) {
         if (e.Number() != automation::err::ServerUnavailable) throw;
         AgentLost();
     }
-    return !m_bLost;
+    return !m_bLost && !m_bGaveUp;
 }
 
 void HostSession::AgentLost() {
     // After its answer to Terminate the agent's process may end: that is no loss. A stopped
-    // session abandons its calls, which then fail as if the agent were lost.
-    if (m_bLost || m_bAgentEnded || m_bStopped) return;
+    // session, or one that gave up on the agent, abandons its calls, which then fail as if the
+    // agent were lost.
+    if (m_bLost || m_bAgentEnded || m_bStopped || m_bGaveUp) return;
     Trace("agent-lost");
     if (m_Link.describeLoss && m_Agent) m_sLost = m_Link.describeLoss(m_Agent);
     m_bLost = true;
@@ -410,7 +411,7 @@ void HostSession::OnWindowShown(int32_t hWnd, const std::string& name, const std
 }
 
 void HostSession::SaveScreenshot(int32_t hWnd, const std::string& name) {
-    if (m_Options.screenshotFolder.empty() || m_bLost) return;
+    if (m_Options.screenshotFolder.empty() || m_bLost || m_bGaveUp) return;
     const std::string path = m_Options.screenshotFolder + "/" + name;
     std::optional<std::string> png;
     std::string problem;
@@ -434,12 +435,26 @@ void HostSession::ShowMessage(const std::string& text) {
 }
 
 void HostSession::Stop(int exitStatus) {
+    if (!m_bStopWaitBounded) {
+        // Posted before End calls Terminate, which may wait on the agent from here on.
+        m_bStopWaitBounded = true;
+        platform::PostToLoopAfter(m_Options.stopWaitMs,
+                                  [this, alive = std::weak_ptr<int>(m_Alive)] {
+                                      if (alive.lock()) GiveUpOnAgent();
+                                  });
+    }
     if (m_bDone) return;
     m_bStopped = true;
     End(exitStatus);
     // The calls to the agent that wait beneath this one end now; their Reach finds the session
     // done.
     if (m_Link.abandonCalls) m_Link.abandonCalls();
+}
+
+void HostSession::GiveUpOnAgent() {
+    if (m_bGaveUp || !m_Link.abandonCalls) return;
+    m_bGaveUp = true;
+    m_Link.abandonCalls();
 }
 
 void HostSession::End(int exitStatus) {

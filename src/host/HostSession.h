@@ -18,6 +18,10 @@
 
 namespace host {
 
+// How long a stopped session still waits for the agent (its answer to Terminate, say) before it
+// gives up on it: an agent whose process is stopped must not hold the host.
+inline constexpr int kStopWaitMs = 5 * 1000;
+
 struct HostOptions {
     std::string command = "RECORD";
     int32_t language = 1033;
@@ -30,6 +34,8 @@ struct HostOptions {
     bool pressMessageBoxes = true;
     // A folder for pictures of the windows, empty for none.
     std::string screenshotFolder;
+    // How long the session waits for the agent once Stop was called.
+    int stopWaitMs = kStopWaitMs;
 };
 
 // Exit statuses of a session.
@@ -64,8 +70,15 @@ class HostSession : public ContextEvents, public OperatorActions {
     int Run();
     // Ends the session from the loop as a host Terminate does (the agent is terminated, a wait
     // for the operator or for a call to the agent ends), with that exit status; the part
-    // program keeps what was recorded so far. Nothing when the session has already ended.
+    // program keeps what was recorded so far. The exit status stays when the session has
+    // already ended. Either way the session waits for the agent at most the options'
+    // stopWaitMs from now on, then gives up on it as GiveUpOnAgent does.
     void Stop(int exitStatus);
+    // Waits for the agent no more: a call into the agent's process that waits for its answer
+    // ends now, and the session calls into that process no more (the trace still tells
+    // "terminate"; the agent's process ends the objects that a host leaves). Nothing for an
+    // agent in this process, whose calls cannot keep the host waiting on another process.
+    void GiveUpOnAgent();
 
     // The part program: one instruction text per accumulated record.
     const std::vector<std::string>& Program() const { return m_Program; }
@@ -141,7 +154,9 @@ class HostSession : public ContextEvents, public OperatorActions {
     bool m_bTerminated = false;  // Terminate was called, or there is nobody to call it on
     bool m_bAgentEnded = false;  // the agent answered Terminate: its process may end now
     bool m_bLost = false;
-    bool m_bStopped = false;  // Stop ended the session
+    bool m_bStopped = false;          // Stop ended the session
+    bool m_bStopWaitBounded = false;  // the wait for the agent after Stop has its bound
+    bool m_bGaveUp = false;           // the session waits for the agent no more
 };
 
 // Registers the host's classes: the machine-language object and the context server, which

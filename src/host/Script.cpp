@@ -3,6 +3,7 @@
 #include <charconv>
 #include <sstream>
 
+#include "host/ShownText.h"
 #include "platform/Text.h"
 
 namespace host {
@@ -104,7 +105,7 @@ std::vector<ScriptLine> ParseScript(const std::string& content) {
             line.text = rest;
         } else {
             throw ScriptError("line " + std::to_string(number) + ": unknown instruction '" +
-                              keyword + "'");
+                              ShownText(keyword) + "'");
         }
         lines.push_back(std::move(line));
     }

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <cerrno>
 #include <charconv>
@@ -147,12 +146,29 @@ void IgnoreFileSizeSignal() {
 
 }  // namespace
 
-std::optional<std::string> ReadWholeFile(const std::string& path) {
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) return std::nullopt;
-    return bytes.toStdString();
+std::optional<std::string> ReadWholeFile(const std::string& path, std::string* problem) {
+    auto fail = [problem](std::string why) -> std::optional<std::string> {
+        SetProblem(problem, std::move(why));
+        return std::nullopt;
+    };
+    // The path as bytes, as the system names it (it need not be UTF-8).
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    if (fd.Get() < 0) return fail(errno == EISDIR ? "is a folder" : SystemErrorText(errno));
+    // A folder opens for reading; its read would fail with a less plain word.
+    struct stat info {};
+    if (::fstat(fd.Get(), &info) == 0 && S_ISDIR(info.st_mode)) return fail("is a folder");
+    std::string bytes;
+    char chunk[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd.Get(), chunk, sizeof chunk);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return fail(SystemErrorText(errno));
+        }
+        if (got == 0) break;
+        bytes.append(chunk, static_cast<std::size_t>(got));
+    }
+    return bytes;
 }
 
 std::optional<std::string> ReadRegularFile(const std::string& path, ReadFailure* failure,

@@ -6,9 +6,10 @@
 // Whole-file reads and atomic writes.
 namespace platform {
 
-// The file's bytes; std::nullopt when it does not exist or cannot be read. Reads anything that
-// can be opened, a pipe included (scripts given as <(...)).
-std::optional<std::string> ReadWholeFile(const std::string& path);
+// The file's bytes; std::nullopt when it does not exist or cannot be read, and then *problem
+// (may be null) says why ("No such file or directory", "is a folder"). Reads anything that can
+// be opened, a pipe included (scripts given as <(...)).
+std::optional<std::string> ReadWholeFile(const std::string& path, std::string* problem = nullptr);
 
 // Why a file of data (a store, an information file) could not be read.
 enum class ReadFailure { None, Missing, NotRegular, Unreadable };

@@ -6,12 +6,14 @@
 // SIGINT (Ctrl+C).
 namespace platform {
 
-// From now on, the first such signal calls `handler` with the signal's number from the event
-// loop (never from the signal's own context), and ends any wait in the loop so that the
-// handler runs at once. A second signal, while the handler's work is still going on, ends the
-// process at once with status 128 + the first signal's number. Call it once the event loop's
+// From now on, such signals call `handler` from the event loop (never from the signal's own
+// context), and end any wait in the loop so that it runs at once. It gets the first signal's
+// number, and `repeated`: false for the first signal, true once a second one has come. It runs
+// once for the first signal and once more for a second one (a single time, repeated, when both
+// came before the loop took the first); later signals change nothing. The signals never end the
+// process themselves: the handler decides how it ends. Call it once the event loop's
 // application object exists; a later call replaces the handler.
-void OnTerminationSignal(std::function<void(int signalNumber)> handler);
+void OnTerminationSignal(std::function<void(int signalNumber, bool repeated)> handler);
 
 // The number of the first such signal received since OnTerminationSignal, 0 when none came.
 int TerminationSignalReceived();

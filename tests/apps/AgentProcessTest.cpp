@@ -383,31 +383,140 @@ TEST_F(SignalTest, EachSignalWritesThePointsSoFarAndEndsTheAgent) {
     }
 }
 
+// The agent's process, stopped (SIGSTOP) for the test's length, and resumed at its end however
+// the test ends; the test waits until the system shows it stopped.
+class StoppedProcess {
+  public:
+    explicit StoppedProcess(int32_t pid) : m_Pid(pid) { ::kill(m_Pid, SIGSTOP); }
+    ~StoppedProcess() { ::kill(m_Pid, SIGCONT); }
+    StoppedProcess(const StoppedProcess&) = delete;
+    StoppedProcess& operator=(const StoppedProcess&) = delete;
+
+    // Whether /proc shows the process stopped (state T) within the bound.
+    bool Stopped() const {
+        return testing_support::PollUntil([this] {
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(m_Pid));
+            if (!stat.open(QIODevice::ReadOnly)) return false;
+            // "PID (NAME) STATE ...": the name may hold spaces and parentheses.
+            const QByteArray text = stat.readAll();
+            const qsizetype close = text.lastIndexOf(')');
+            return close >= 0 && text.mid(close + 2, 1) == "T";
+        });
+    }
+
+  private:
+    int32_t m_Pid;
+};
+
+// The host's standard output, or its --out file when `out` is given.
+std::string ProgramOf(QProcess& hostProcess, const std::string& out = std::string()) {
+    std::string program = hostProcess.readAllStandardOutput().toStdString();
+    if (out.empty()) return program;
+    EXPECT_EQ(program, "") << "the part program went to standard output as well";
+    QFile file(QString::fromStdString(out));
+    if (!file.open(QIODevice::ReadOnly)) return "(no --out file)";
+    return file.readAll().toStdString();
+}
+
+// An agent whose process is stopped cannot answer Terminate: the host ending on a signal waits
+// for it only a few seconds, then writes the points so far and exits with the signal's status.
+TEST_F(SignalTest, AStoppedAgentDoesNotHoldAHostEndingOnASignal) {
+    QProcess hostProcess;
+    std::string err;
+    ASSERT_NO_FATAL_FAILURE(StartStoppableHost(hostProcess, err, false));
+    const int32_t agent = AgentPid();
+    ASSERT_GT(agent, 0);
+    {
+        const StoppedProcess stopped(agent);
+        ASSERT_TRUE(stopped.Stopped()) << "the agent's process does not stop";
+        ::kill(static_cast<pid_t>(hostProcess.processId()), SIGTERM);
+        // A bound against a hang, far above the host's own bound on its wait for the agent.
+        const bool ended = hostProcess.waitForFinished(60000);
+        err += hostProcess.readAllStandardError().toStdString();
+        ASSERT_TRUE(ended) << "the stopped agent holds the host: " << err;
+    }
+    EXPECT_EQ(hostProcess.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(hostProcess.exitCode(), 128 + SIGTERM) << err;
+    EXPECT_EQ(ProgramOf(hostProcess), kTwoPoints);
+    EXPECT_TRUE(err.ends_with("\nterminate\n")) << err;
+    EXPECT_TRUE(testing_support::WaitForProcessEnd(agent, 10000))
+        << "the agent still runs after its host ended";
+}
+
 // A second signal while the host ends on the first (here: it waits for a stopped agent's answer
-// to Terminate) ends it at once, with the first one's status.
+// to Terminate) ends that wait at once; the points so far are still written, and the status is
+// the first one's.
 TEST_F(SignalTest, ASecondSignalWhileEndingEndsTheHostAtOnce) {
     QProcess hostProcess;
     std::string err;
     ASSERT_NO_FATAL_FAILURE(StartStoppableHost(hostProcess, err, false));
     const int32_t agent = AgentPid();
     ASSERT_GT(agent, 0);
-    ::kill(agent, SIGSTOP);
-    ::kill(static_cast<pid_t>(hostProcess.processId()), SIGTERM);
-    ASSERT_TRUE(testing_support::LoopUntil([&] {
-        err += hostProcess.readAllStandardError().toStdString();
-        return err.find("\nterminate\n") != std::string::npos ||
-               hostProcess.state() == QProcess::NotRunning;
-    }));
-    ASSERT_NE(err.find("\nterminate\n"), std::string::npos) << err;
-    EXPECT_EQ(hostProcess.state(), QProcess::Running) << "the stopped agent answered";
-    ::kill(static_cast<pid_t>(hostProcess.processId()), SIGINT);
-    const bool ended = hostProcess.waitForFinished(20000);
-    ::kill(agent, SIGCONT);
-    ASSERT_TRUE(ended) << "the second signal did not end the host";
+    {
+        const StoppedProcess stopped(agent);
+        ASSERT_TRUE(stopped.Stopped()) << "the agent's process does not stop";
+        ::kill(static_cast<pid_t>(hostProcess.processId()), SIGTERM);
+        ASSERT_TRUE(testing_support::LoopUntil([&] {
+            err += hostProcess.readAllStandardError().toStdString();
+            return err.find("\nterminate\n") != std::string::npos ||
+                   hostProcess.state() == QProcess::NotRunning;
+        }));
+        ASSERT_NE(err.find("\nterminate\n"), std::string::npos) << err;
+        EXPECT_EQ(hostProcess.state(), QProcess::Running) << "the stopped agent answered";
+        ::kill(static_cast<pid_t>(hostProcess.processId()), SIGINT);
+        ASSERT_TRUE(hostProcess.waitForFinished(20000)) << "the second signal did not end the host";
+    }
     EXPECT_EQ(hostProcess.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(hostProcess.exitCode(), 128 + SIGTERM);
+    EXPECT_EQ(ProgramOf(hostProcess), kTwoPoints);
     EXPECT_TRUE(testing_support::WaitForProcessEnd(agent, 10000))
         << "the agent still runs after its host ended";
+}
+
+// Two signals sent back to back (as `timeout` sends its signal to the host and to its process
+// group): the second is no reason to lose the points. The status is that of the signal that
+// the host took first: two signals sent together may be taken by two of its threads at once, so
+// of two kinds either may be the first (and two of one kind may merge into one).
+TEST_F(SignalTest, TwoSignalsBackToBackStillWriteThePoints) {
+    const struct {
+        int first;
+        int second;
+        bool inProcess;
+        bool toFile;  // --out, else standard output
+    } rows[] = {
+        {SIGTERM, SIGTERM, false, false}, {SIGHUP, SIGHUP, false, true},
+        {SIGINT, SIGTERM, false, false},  {SIGTERM, SIGTERM, true, true},
+        {SIGINT, SIGINT, true, false},    {SIGHUP, SIGTERM, true, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(strsignal(row.first)) + " and " + strsignal(row.second) +
+                     (row.inProcess ? ", in process" : ", out of process") +
+                     (row.toFile ? ", --out" : ", standard output"));
+        QFile::remove(QString::fromStdString(folder / "part.ini"));
+        const std::string out = folder / "program.txt";
+        QFile::remove(QString::fromStdString(out));
+        QProcess hostProcess;
+        std::string err;
+        ASSERT_NO_FATAL_FAILURE(StartStoppableHost(
+            hostProcess, err, row.inProcess,
+            row.toFile ? QStringList{"--out", QString::fromStdString(out)} : QStringList{}));
+        const std::set<int32_t> agents = AgentPids();
+        const auto host = static_cast<pid_t>(hostProcess.processId());
+        ::kill(host, row.first);
+        ::kill(host, row.second);
+        ASSERT_TRUE(hostProcess.waitForFinished(20000)) << "the host still runs";
+        err += hostProcess.readAllStandardError().toStdString();
+        EXPECT_EQ(hostProcess.exitStatus(), QProcess::NormalExit) << "killed by a signal";
+        const int status = hostProcess.exitCode();
+        EXPECT_TRUE(status == 128 + row.first || status == 128 + row.second)
+            << "status " << status << ": " << err;
+        EXPECT_EQ(ProgramOf(hostProcess, row.toFile ? out : std::string()), kTwoPoints) << err;
+        EXPECT_NE(Counter().find("MeasurePoint=2"), std::string::npos) << Counter();
+        EXPECT_TRUE(err.ends_with("\nterminate\n")) << err;
+        for (const int32_t agent : agents)
+            EXPECT_TRUE(testing_support::WaitForProcessEnd(agent, 10000))
+                << "the agent still runs after its host ended on the signals";
+    }
 }
 
 // An interactive session whose terminal closes (SIGHUP) keeps its points as well; the end of

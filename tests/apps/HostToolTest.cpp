@@ -149,7 +149,45 @@ TEST_F(HostToolTest, InProcessRunsTheSameSessionAndTheHelpTellsEveryExitStatus) 
     for (const char* said :
          {"--in-process", "0 the agent completed with false", "1 it completed with true",
           "2 bad usage", "3 the agent cannot be started", "4 the host terminated the agent",
-          "5 the agent's process has ended unexpectedly"}) {
+          "5 the agent's process has ended unexpectedly",
+          "128 + N the host ended the session on signal N", "a second signal ends"}) {
         EXPECT_NE(help.out.find(said), std::string::npos) << said << " in:\n" << help.out;
+    }
+}
+
+// Options whose values cannot serve are bad usage, said before the session starts: nothing is
+// recorded and no information file is written.
+TEST_F(HostToolTest, AnOptionValueThatCannotServeIsBadUsageBeforeTheSessionStarts) {
+    const std::string folder = m_Run / "folder";
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
+    const std::string missing = m_Run / "no-such.script";
+    const struct {
+        QStringList args;
+        std::string message;
+    } rows[] = {
+        {{"--info", ""}, "jantrel-host: --info needs a file\n"},
+        {{"--out", ""}, "jantrel-host: --out needs a file\n"},
+        {{"--script", ""}, "jantrel-host: --script needs a file\n"},
+        {{"--screenshot", ""}, "jantrel-host: --screenshot needs a folder\n"},
+        {{"--script", QString::fromStdString(missing)},
+         "jantrel-host: cannot read the script '" + missing + "': No such file or directory\n"},
+        {{"--script", QString::fromStdString(folder)},
+         "jantrel-host: cannot read the script '" + folder + "': is a folder\n"},
+        // Control characters are shown escaped: the message stays whole.
+        {{"--language",
+          "10\x01"
+          "33"},
+         "jantrel-host: --language needs a locale id such as 1033, not '10\\x0133'\n"},
+        {{"--bell\x07"}, "jantrel-host: unknown argument '--bell\\x07'\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.args.join(' ').toStdString());
+        QFile::remove(QString::fromStdString(m_Run / "part.ini"));
+        const Result r = Run(kOnePoint, QStringList{"--trace"} + row.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find(row.message + "usage: jantrel-host "), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("initialize"), std::string::npos) << "the session started: " << r.err;
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(m_Run / "part.ini")));
     }
 }

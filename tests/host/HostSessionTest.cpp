@@ -45,6 +45,12 @@ struct AgentProcess {
     bool endsQuietly = false;
     // The agent shows a message box beside its window.
     bool showsMessageBox = false;
+    // The process is stopped once the host calls Terminate: that call waits until the host
+    // abandons its calls (`abandoned` counts them), and then raises 462.
+    bool stopsAtTerminate = false;
+    int abandoned = 0;
+    // Runs from the loop once the call to Terminate waits.
+    std::function<void()> onStoppedWait;
 
     bool ended = false;
     std::vector<std::string> calls;
@@ -73,8 +79,17 @@ struct AgentProcess {
     // What the agent calls on its context, from the loop, while the process runs.
     void Tell(const std::string& member, Args args) {
         platform::PostToLoop([this, member, args]() mutable {
-            if (!ended && context) automation::CallMethod(context, member, args);
+            if (!ended && !terminated && context) automation::CallMethod(context, member, args);
         });
+    }
+    bool terminated = false;
+
+    // The call to Terminate of a stopped process: it waits until the host abandons it.
+    void WaitStopped() {
+        const int before = abandoned;
+        if (onStoppedWait) platform::PostToLoop(onStoppedWait);
+        while (abandoned == before) platform::WaitForEvents();
+        automation::RaiseError(automation::err::ServerUnavailable);
     }
 
     void ShowWindows() {
@@ -125,7 +140,11 @@ class StandInAgent : public automation::Dispatch {
             return true;
         }
         if (name == "CommandComplete") m_Process.Tell("AgentComplete", {true});
-        if (name == "Terminate") m_Process.forms.clear();
+        if (name == "Terminate") {
+            m_Process.terminated = true;
+            if (m_Process.stopsAtTerminate) m_Process.WaitStopped();
+            m_Process.forms.clear();
+        }
         return {};
     }
 
@@ -288,6 +307,56 @@ TEST_F(HostSessionTest, AnAgentWhoseProcessEndsEndsTheSessionAsLost) {
             << "the host called the ended process: " << process.callsAfterEnd.front();
         EXPECT_EQ(std::find(process.calls.begin(), process.calls.end(), "agent.Terminate"),
                   process.calls.end());
+    }
+}
+
+// A stopped session whose agent does not answer Terminate (its process is stopped) gives up on
+// it: after the options' bound, or at once when told to. Either way the session ends with the
+// status that Stop gave, its trace ends with "terminate", nothing counts as a lost agent, and
+// the stopped process is called no more.
+TEST_F(HostSessionTest, AStoppedSessionGivesUpOnAnAgentThatDoesNotAnswer) {
+    constexpr int kStatus = 143;
+    constexpr int kAnHourMs = 60 * 60 * 1000;
+    const struct {
+        const char* name;
+        int stopWaitMs;
+        bool giveUpAtOnce;  // GiveUpOnAgent once Terminate waits
+    } rows[] = {
+        {"the bound ends the wait", 0, false},
+        {"giving up ends the wait", kAnHourMs, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        AgentProcess process;
+        process.stopsAtTerminate = true;
+        host::HostOptions options;
+        options.trace = true;
+        options.informationFile = m_Folder / "part.ini";
+        options.stopWaitMs = row.stopWaitMs;
+        host::AgentLink link = StandInLink(process);
+        link.abandonCalls = [&process] { ++process.abandoned; };
+        std::ostringstream trace;
+        int status = 0;
+        std::size_t callsAtTerminate = 0;
+        {
+            host::HostSession session(options, trace, std::move(link));
+            session.SetOperator(
+                std::make_unique<host::ScriptedOperator>(host::ParseScript("wait\n"), session));
+            process.onStoppedWait = [&] {
+                callsAtTerminate = process.calls.size();
+                if (row.giveUpAtOnce) session.GiveUpOnAgent();
+            };
+            platform::PostToLoop([&session] { session.Stop(kStatus); });
+            status = session.Run();
+        }
+        process.context.reset();
+        process.forms.clear();
+        platform::DoEvents();
+        EXPECT_EQ(status, kStatus);
+        EXPECT_EQ(Lines(trace.str()), (std::vector<std::string>{"initialize true", "terminate"}));
+        ASSERT_GT(callsAtTerminate, 0u) << "Terminate was not called";
+        EXPECT_EQ(process.calls.back(), "agent.Terminate");
+        EXPECT_EQ(process.calls.size(), callsAtTerminate) << "the stopped process was called";
     }
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <string>
+#include <string_view>
 
 #include "host/Operator.h"
 #include "host/Script.h"
@@ -37,8 +39,9 @@ TEST(Script, ReadsEveryInstructionAndSkipsCommentsAndBlankLines) {
 }
 
 TEST(Script, RejectsLinesItCannotReadNamingTheLine) {
+    using namespace std::string_view_literals;
     const struct {
-        const char* script;
+        std::string_view script;
         const char* message;
     } cases[] = {
         {"answer\njump 1 2 3\n", "line 2: unknown instruction 'jump'"},
@@ -51,10 +54,14 @@ TEST(Script, RejectsLinesItCannotReadNamingTheLine) {
         {"help me\n", "line 1: 'help' takes no argument"},
         {"terminate later\n", "line 1: 'terminate' takes no argument or 'now'"},
         {"answer\nhost-cancel now please\n", "line 2: 'host-cancel' takes no argument or 'now'"},
+        // Control characters are shown escaped: the message stays whole.
+        {"answer\nanswer\0\n"sv, "line 2: unknown instruction 'answer\\0'"},
+        {"\x01jump\x7f 1 2 3\n"sv, "line 1: unknown instruction '\\x01jump\\x7f'"},
+        {"jump\x1b[31m\n"sv, "line 1: unknown instruction 'jump\\x1b[31m'"},
     };
     for (const auto& c : cases) {
         try {
-            host::ParseScript(c.script);
+            host::ParseScript(std::string(c.script));
             ADD_FAILURE() << "accepted: " << c.script;
         } catch (const host::ScriptError& e) {
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();

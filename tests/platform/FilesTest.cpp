@@ -202,4 +202,28 @@ TEST(RegularFileRead, TellsMissingUnreadableAndNotRegularApart) {
     }
 }
 
+// Any file that opens is read whole (a device, a pipe); one that cannot be read says why.
+TEST(WholeFileRead, ReadsWhatOpensAndSaysWhyTheRestCannotBeRead) {
+    TempFolder folder;
+    const std::string file = folder.File("a.script", "abc");
+    folder.Folder("dir");
+    const struct {
+        std::string path;
+        std::optional<std::string> bytes;
+        std::string problem;
+    } rows[] = {
+        {file, "abc", ""},
+        {"/dev/null", "", ""},
+        {folder / "missing.script", std::nullopt, "No such file or directory"},
+        {folder / "dir", std::nullopt, "is a folder"},
+        {file + "/below", std::nullopt, "Not a directory"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.path);
+        std::string problem;
+        EXPECT_EQ(platform::ReadWholeFile(row.path, &problem), row.bytes);
+        EXPECT_EQ(problem, row.problem);
+    }
+}
+
 }  // namespace
