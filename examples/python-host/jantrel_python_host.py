@@ -13,6 +13,8 @@ or Initialize returned false, 5 when its process ended before the session did, 2
 
 import argparse
 import os
+import socket
+import struct
 import sys
 
 import dbus
@@ -204,10 +206,29 @@ class Session:
         self.server = opened.get_sender()
         address, token = opened.get_args_list()
         self.peer = dbus.connection.Connection(address)
+        self.check_peer_process()
         self.table.serve_on(self.peer)
         self.peer.add_signal_receiver(self.agent_lost, "Disconnected",
                                       "org.freedesktop.DBus.Local")
         self.class_call("Attach", "s", token)
+
+    def check_peer_process(self):
+        """The socket's other end must be the process that holds the server's bus name: a
+        program of the same user could have put a socket of its own in the server's place."""
+        server_pid = call(self.bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                          "org.freedesktop.DBus", "GetConnectionUnixProcessID", "s",
+                          self.server).get_args_list()[0]
+        end = socket.fromfd(self.peer.get_unix_fd(), socket.AF_UNIX, socket.SOCK_STREAM)
+        try:
+            pid, _uid, _gid = struct.unpack(
+                "3i", end.getsockopt(socket.SOL_SOCKET, socket.SO_PEERCRED, struct.calcsize("3i")))
+        finally:
+            end.close()  # a copy of the descriptor: the connection keeps its own
+        if pid != server_pid:
+            self.peer.close()
+            raise AutomationError(CANNOT_CREATE, RECORD_MOVE,
+                                  "the direct connection leads to another process (%d) than "
+                                  "the server's (%d)" % (pid, server_pid))
 
     def class_call(self, method, signature="", *args):
         return call(self.peer, None, CLASS_PATH, CLASS_OBJECT, method, signature, *args)

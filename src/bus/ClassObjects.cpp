@@ -61,6 +61,9 @@ ClassObjects::ClassObjects(const ServerSettings& settings) : m_Settings(settings
 
 ClassObjects::~ClassObjects() {
     *m_Alive = false;
+    // The socket's name goes first: the D-Bus library removes it too as it closes the server,
+    // in its own thread, while the folder is being removed.
+    StopListening();
     delete m_Server;
 }
 
