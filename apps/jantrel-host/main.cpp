@@ -13,12 +13,12 @@
 #include "host/InteractiveOperator.h"
 #include "host/Script.h"
 #include "host/ScriptedOperator.h"
-#include "platform/Events.h"
-#include "platform/FileSystem.h"
-#include "platform/Files.h"
-#include "platform/Locale.h"
-#include "platform/Screen.h"
-#include "platform/TerminationSignal.h"
+#include "platform/forms/Screen.h"
+#include "platform/system/Events.h"
+#include "platform/system/FileSystem.h"
+#include "platform/system/Files.h"
+#include "platform/system/Locale.h"
+#include "platform/system/TerminationSignal.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <sstream>
 
-#include "platform/Text.h"
+#include "platform/system/Text.h"
 
 namespace host {
 

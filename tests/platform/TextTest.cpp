@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/Text.h"
+#include "platform/system/Text.h"
 
 using namespace platform;
 

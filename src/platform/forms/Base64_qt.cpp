@@ -1,6 +1,6 @@
-#include "platform/Base64.h"
-
 #include <QByteArray>
+
+#include "platform/forms/Base64.h"
 
 namespace platform {
 

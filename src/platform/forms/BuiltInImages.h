@@ -3,7 +3,7 @@
 // The pictures of BuiltInImage, drawn in code (internal to the toolkit).
 #include <QImage>
 
-#include "platform/Images.h"
+#include "platform/forms/Images.h"
 
 namespace platform {
 

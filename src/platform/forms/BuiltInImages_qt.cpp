@@ -1,11 +1,11 @@
-#include "platform/BuiltInImages.h"
-
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygon>
 #include <initializer_list>
 #include <map>
 #include <tuple>
+
+#include "platform/forms/BuiltInImages.h"
 
 namespace platform {
 

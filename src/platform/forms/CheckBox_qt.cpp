@@ -1,8 +1,7 @@
-#include "platform/CheckBox.h"
-
 #include <QCheckBox>
 
-#include "platform/ToolkitInternal.h"
+#include "platform/forms/CheckBox.h"
+#include "platform/forms/ToolkitInternal.h"
 
 namespace platform {
 

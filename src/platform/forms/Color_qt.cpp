@@ -1,9 +1,8 @@
-#include "platform/Color.h"
-
 #include <QApplication>
 #include <QPalette>
 
-#include "platform/ToolkitInternal.h"
+#include "platform/forms/Color.h"
+#include "platform/forms/ToolkitInternal.h"
 
 namespace platform {
 

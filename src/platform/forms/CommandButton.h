@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "platform/Control.h"
+#include "platform/forms/Control.h"
 
 namespace platform {
 

@@ -1,10 +1,9 @@
-#include "platform/CommandButton.h"
-
 #include <QFontMetrics>
 #include <QPushButton>
 
-#include "platform/Form.h"
-#include "platform/ToolkitInternal.h"
+#include "platform/forms/CommandButton.h"
+#include "platform/forms/Form.h"
+#include "platform/forms/ToolkitInternal.h"
 
 namespace platform {
 

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/Color.h"
-#include "platform/ControlFont.h"
+#include "platform/forms/Color.h"
+#include "platform/forms/ControlFont.h"
 
 namespace platform {
 

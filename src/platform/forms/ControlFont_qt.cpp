@@ -1,10 +1,9 @@
-#include "platform/ControlFont.h"
-
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QGuiApplication>
 
-#include "platform/ToolkitInternal.h"
+#include "platform/forms/ControlFont.h"
+#include "platform/forms/ToolkitInternal.h"
 
 namespace platform {
 

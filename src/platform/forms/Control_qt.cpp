@@ -1,8 +1,7 @@
-#include "platform/Control.h"
-
 #include <QPalette>
 
-#include "platform/ToolkitInternal.h"
+#include "platform/forms/Control.h"
+#include "platform/forms/ToolkitInternal.h"
 
 namespace platform {
 

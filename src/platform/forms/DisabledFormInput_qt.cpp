@@ -7,7 +7,7 @@
 #include <QObject>
 #include <QPointer>
 
-#include "platform/ToolkitInternal.h"
+#include "platform/forms/ToolkitInternal.h"
 
 namespace platform {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Color.h"
-#include "platform/ControlFont.h"
-#include "platform/Images.h"
+#include "platform/forms/Color.h"
+#include "platform/forms/ControlFont.h"
+#include "platform/forms/Images.h"
 
 namespace platform {
 

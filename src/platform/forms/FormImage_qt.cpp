@@ -1,10 +1,9 @@
-#include "platform/FormImage.h"
-
 #include <QBuffer>
 #include <QImage>
 
-#include "platform/Files.h"
-#include "platform/ToolkitInternal.h"
+#include "platform/forms/FormImage.h"
+#include "platform/forms/ToolkitInternal.h"
+#include "platform/system/Files.h"
 
 namespace platform {
 

@@ -1,5 +1,3 @@
-#include "platform/Form.h"
-
 #include <QCloseEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -10,19 +8,20 @@
 #include <QStringList>
 #include <algorithm>
 
-#include "platform/BuiltInImages.h"
-#include "platform/CheckBox.h"
-#include "platform/CommandButton.h"
-#include "platform/Events.h"
-#include "platform/ImageList.h"
-#include "platform/Label.h"
-#include "platform/LineControl.h"
-#include "platform/PictureBox.h"
-#include "platform/Screen.h"
-#include "platform/TextBox.h"
-#include "platform/TextMetrics.h"
-#include "platform/ToolkitForTesting.h"
-#include "platform/ToolkitInternal.h"
+#include "platform/forms/BuiltInImages.h"
+#include "platform/forms/CheckBox.h"
+#include "platform/forms/CommandButton.h"
+#include "platform/forms/Form.h"
+#include "platform/forms/ImageList.h"
+#include "platform/forms/Label.h"
+#include "platform/forms/LineControl.h"
+#include "platform/forms/PictureBox.h"
+#include "platform/forms/Screen.h"
+#include "platform/forms/TextBox.h"
+#include "platform/forms/TextMetrics.h"
+#include "platform/forms/ToolkitForTesting.h"
+#include "platform/forms/ToolkitInternal.h"
+#include "platform/system/Events.h"
 
 namespace platform {
 

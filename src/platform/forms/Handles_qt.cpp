@@ -3,7 +3,7 @@
 #include <map>
 #include <vector>
 
-#include "platform/ToolkitInternal.h"
+#include "platform/forms/ToolkitInternal.h"
 
 namespace platform {
 

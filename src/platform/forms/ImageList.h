@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Control.h"
-#include "platform/Images.h"
+#include "platform/forms/Control.h"
+#include "platform/forms/Images.h"
 
 namespace platform {
 

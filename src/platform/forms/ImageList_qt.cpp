@@ -1,11 +1,10 @@
-#include "platform/ImageList.h"
-
 #include <QPainter>
 
-#include "platform/BuiltInImages.h"
-#include "platform/PictureBox.h"
-#include "platform/Screen.h"
-#include "platform/ToolkitInternal.h"
+#include "platform/forms/BuiltInImages.h"
+#include "platform/forms/ImageList.h"
+#include "platform/forms/PictureBox.h"
+#include "platform/forms/Screen.h"
+#include "platform/forms/ToolkitInternal.h"
 
 namespace platform {
 

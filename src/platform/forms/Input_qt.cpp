@@ -1,14 +1,13 @@
-#include "platform/Input.h"
-
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
 
-#include "platform/Control.h"
-#include "platform/Form.h"
-#include "platform/Screen.h"
-#include "platform/ToolkitInternal.h"
+#include "platform/forms/Control.h"
+#include "platform/forms/Form.h"
+#include "platform/forms/Input.h"
+#include "platform/forms/Screen.h"
+#include "platform/forms/ToolkitInternal.h"
 
 namespace platform {
 

@@ -1,9 +1,8 @@
-#include "platform/Label.h"
-
 #include <QPainter>
 
-#include "platform/TextLayout.h"
-#include "platform/ToolkitInternal.h"
+#include "platform/forms/Label.h"
+#include "platform/forms/TextLayout.h"
+#include "platform/forms/ToolkitInternal.h"
 
 namespace platform {
 

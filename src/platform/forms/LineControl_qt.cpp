@@ -1,9 +1,8 @@
-#include "platform/LineControl.h"
-
 #include <QPainter>
 #include <algorithm>
 
-#include "platform/ToolkitInternal.h"
+#include "platform/forms/LineControl.h"
+#include "platform/forms/ToolkitInternal.h"
 
 namespace platform {
 

@@ -2,8 +2,8 @@
 
 #include <functional>
 
-#include "platform/Control.h"
-#include "platform/TextMetrics.h"
+#include "platform/forms/Control.h"
+#include "platform/forms/TextMetrics.h"
 
 namespace platform {
 

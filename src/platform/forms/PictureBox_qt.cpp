@@ -1,13 +1,12 @@
-#include "platform/PictureBox.h"
-
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <cmath>
 
-#include "platform/Screen.h"
-#include "platform/TextLayout.h"
-#include "platform/ToolkitInternal.h"
+#include "platform/forms/PictureBox.h"
+#include "platform/forms/Screen.h"
+#include "platform/forms/TextLayout.h"
+#include "platform/forms/ToolkitInternal.h"
 
 namespace platform {
 

@@ -1,12 +1,11 @@
-#include "platform/Screen.h"
-
 #include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
 #include <cmath>
 
-#include "platform/ToolkitInternal.h"
+#include "platform/forms/Screen.h"
+#include "platform/forms/ToolkitInternal.h"
 
 namespace platform {
 

@@ -1,8 +1,7 @@
-#include "platform/TextBox.h"
-
 #include <QLineEdit>
 
-#include "platform/ToolkitInternal.h"
+#include "platform/forms/TextBox.h"
+#include "platform/forms/ToolkitInternal.h"
 
 namespace platform {
 

@@ -1,11 +1,11 @@
-#include "platform/TextLayout.h"
-
 #include <QRegularExpression>
 #include <QTextLayout>
 #include <QTextOption>
 #include <algorithm>
 #include <cmath>
 #include <functional>
+
+#include "platform/forms/TextLayout.h"
 
 namespace platform {
 

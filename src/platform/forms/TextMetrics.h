@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/ControlFont.h"
+#include "platform/forms/ControlFont.h"
 
 namespace platform {
 

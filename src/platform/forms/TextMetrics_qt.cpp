@@ -1,9 +1,8 @@
-#include "platform/TextMetrics.h"
-
 #include <QGuiApplication>
 
-#include "platform/TextLayout.h"
-#include "platform/ToolkitInternal.h"
+#include "platform/forms/TextLayout.h"
+#include "platform/forms/TextMetrics.h"
+#include "platform/forms/ToolkitInternal.h"
 
 namespace platform {
 

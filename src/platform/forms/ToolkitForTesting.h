@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "platform/Color.h"
+#include "platform/forms/Color.h"
 
 namespace platform {
 

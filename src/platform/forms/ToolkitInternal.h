@@ -9,10 +9,10 @@
 #include <QWidget>
 #include <functional>
 
-#include "platform/Color.h"
-#include "platform/Control.h"
-#include "platform/ControlFont.h"
-#include "platform/Form.h"
+#include "platform/forms/Color.h"
+#include "platform/forms/Control.h"
+#include "platform/forms/ControlFont.h"
+#include "platform/forms/Form.h"
 
 namespace platform {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/Control.h"
+#include "platform/forms/Control.h"
 
 // What a program that works the windows of this process as an operator does can see of them:
 // the form or control behind a handle, places in pixels and the texts that the controls show.

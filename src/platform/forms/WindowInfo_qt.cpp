@@ -1,10 +1,9 @@
-#include "platform/WindowInfo.h"
-
-#include "platform/CheckBox.h"
-#include "platform/CommandButton.h"
-#include "platform/Label.h"
-#include "platform/TextBox.h"
-#include "platform/ToolkitInternal.h"
+#include "platform/forms/CheckBox.h"
+#include "platform/forms/CommandButton.h"
+#include "platform/forms/Label.h"
+#include "platform/forms/TextBox.h"
+#include "platform/forms/ToolkitInternal.h"
+#include "platform/forms/WindowInfo.h"
 
 namespace platform {
 

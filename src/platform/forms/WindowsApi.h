@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/TextMetrics.h"
+#include "platform/forms/TextMetrics.h"
 
 // The few window-system calls of the program, on the toolkit's windows of this process.
 // Handles are the hWnd / hDC values of forms and controls; 0 is no handle.

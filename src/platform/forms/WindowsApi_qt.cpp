@@ -1,15 +1,14 @@
-#include "platform/WindowsApi.h"
-
 #include <QApplication>
 #include <QFontInfo>
 #include <QPainter>
 #include <algorithm>
 #include <cstring>
 
-#include "platform/CommandButton.h"
-#include "platform/Events.h"
-#include "platform/PictureBox.h"
-#include "platform/ToolkitInternal.h"
+#include "platform/forms/CommandButton.h"
+#include "platform/forms/PictureBox.h"
+#include "platform/forms/ToolkitInternal.h"
+#include "platform/forms/WindowsApi.h"
+#include "platform/system/Events.h"
 
 namespace platform {
 

@@ -1,13 +1,13 @@
-#include "platform/Profile.h"
+#include "platform/profile/Profile.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "platform/FileSystem.h"
-#include "platform/Files.h"
-#include "platform/ProfileEncoding.h"
-#include "platform/ProfileText.h"
-#include "platform/Text.h"
+#include "platform/profile/ProfileEncoding.h"
+#include "platform/profile/ProfileText.h"
+#include "platform/system/FileSystem.h"
+#include "platform/system/Files.h"
+#include "platform/system/Text.h"
 
 namespace platform {
 

@@ -1,6 +1,6 @@
-#include "platform/ProfileEncoding.h"
+#include "platform/profile/ProfileEncoding.h"
 
-#include "platform/Text.h"
+#include "platform/system/Text.h"
 
 namespace platform {
 

@@ -1,9 +1,9 @@
-#include "platform/ProfileText.h"
+#include "platform/profile/ProfileText.h"
 
 #include <algorithm>
 #include <unordered_set>
 
-#include "platform/Text.h"
+#include "platform/system/Text.h"
 
 namespace platform {
 

@@ -1,10 +1,10 @@
-#include "platform/RegKey.h"
+#include "platform/registry/RegKey.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "platform/RegistryKeys.h"
-#include "platform/RegistryText.h"
+#include "platform/registry/RegistryKeys.h"
+#include "platform/registry/RegistryText.h"
 
 namespace platform {
 

@@ -1,8 +1,8 @@
-#include "platform/Registry.h"
+#include "platform/registry/Registry.h"
 
 #include <cstring>
 
-#include "platform/RegistryKeys.h"
+#include "platform/registry/RegistryKeys.h"
 
 // Each function hands its call to the operation of RegistryKeys.h and copies the result into
 // the caller's buffers.

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/RegistryText.h"  // value types REG_SZ, REG_DWORD, ...
+#include "platform/registry/RegistryText.h"  // value types REG_SZ, REG_DWORD, ...
 
 // The registry functions of this platform, on the store of RegistryStore.h. Names are UTF-8
 // (this platform's ANSI code page); text values are converted to UTF-16 in the store and back,

@@ -1,12 +1,12 @@
-#include "platform/RegistryKeys.h"
+#include "platform/registry/RegistryKeys.h"
 
 #include <iterator>
 #include <map>
 #include <optional>
 
-#include "platform/RegistryForTesting.h"
-#include "platform/RegistryStore.h"
-#include "platform/Text.h"
+#include "platform/registry/RegistryForTesting.h"
+#include "platform/registry/RegistryStore.h"
+#include "platform/system/Text.h"
 
 namespace platform {
 

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/RegKey.h"
-#include "platform/Registry.h"
+#include "platform/registry/RegKey.h"
+#include "platform/registry/Registry.h"
 
 // The registry's operations on key handles, on the store of RegistryStore.h: the one place
 // where each operation is done. The Reg...A functions (Registry.h) and RegKey (RegKey.h) are

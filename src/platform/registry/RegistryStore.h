@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/RegistryText.h"
+#include "platform/registry/RegistryText.h"
 
 // The registry's keys and values, kept in one .reg file.
 namespace platform {

@@ -1,5 +1,3 @@
-#include "platform/RegistryStore.h"
-
 #include <sys/stat.h>
 
 #include <QDir>
@@ -10,10 +8,11 @@
 #include <cstdlib>
 #include <set>
 
-#include "platform/FileLock.h"
-#include "platform/Files.h"
-#include "platform/RegistryForTesting.h"
-#include "platform/Text.h"
+#include "platform/registry/RegistryForTesting.h"
+#include "platform/registry/RegistryStore.h"
+#include "platform/system/FileLock.h"
+#include "platform/system/Files.h"
+#include "platform/system/Text.h"
 
 namespace platform {
 

@@ -1,10 +1,10 @@
-#include "platform/RegistryText.h"
+#include "platform/registry/RegistryText.h"
 
 #include <algorithm>
 #include <array>
 #include <charconv>
 
-#include "platform/Text.h"
+#include "platform/system/Text.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/LanguageCode.h"
+#include "platform/resources/LanguageCode.h"
 
 #include <map>
 

@@ -1,4 +1,4 @@
-#include "platform/ResourceImage.h"
+#include "platform/resources/ResourceImage.h"
 
 namespace platform {
 

@@ -1,17 +1,16 @@
-#include "platform/ResourceLibrary.h"
-
 #include <QFileInfo>
 #include <QString>
 #include <algorithm>
 #include <cstring>
 #include <map>
 
-#include "platform/FileSystem.h"
-#include "platform/Files.h"
-#include "platform/Locale.h"
-#include "platform/ResourceImage.h"
-#include "platform/ResourceLibraryForTesting.h"
-#include "platform/Text.h"
+#include "platform/resources/ResourceImage.h"
+#include "platform/resources/ResourceLibrary.h"
+#include "platform/resources/ResourceLibraryForTesting.h"
+#include "platform/system/FileSystem.h"
+#include "platform/system/Files.h"
+#include "platform/system/Locale.h"
+#include "platform/system/Text.h"
 
 namespace platform {
 

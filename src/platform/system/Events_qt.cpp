@@ -1,5 +1,3 @@
-#include "platform/Events.h"
-
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -9,8 +7,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/EventsForTesting.h"
-#include "platform/Screen.h"
+#include "platform/forms/Screen.h"
+#include "platform/system/Events.h"
+#include "platform/system/EventsForTesting.h"
 
 namespace platform {
 

@@ -1,5 +1,3 @@
-#include "platform/FileLock.h"
-
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -10,8 +8,9 @@
 #include <cstring>
 #include <thread>
 
-#include "platform/FileLockForTesting.h"
-#include "platform/SystemError.h"
+#include "platform/system/FileLock.h"
+#include "platform/system/FileLockForTesting.h"
+#include "platform/system/SystemError.h"
 
 namespace platform {
 

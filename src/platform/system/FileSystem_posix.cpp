@@ -1,5 +1,3 @@
-#include "platform/FileSystem.h"
-
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,7 +7,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "platform/Text.h"
+#include "platform/system/FileSystem.h"
+#include "platform/system/Text.h"
 
 namespace platform {
 

@@ -1,5 +1,3 @@
-#include "platform/Files.h"
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -15,8 +13,9 @@
 #include <cstring>
 #include <random>
 
-#include "platform/FilesForTesting.h"
-#include "platform/SystemError.h"
+#include "platform/system/Files.h"
+#include "platform/system/FilesForTesting.h"
+#include "platform/system/SystemError.h"
 
 namespace platform {
 

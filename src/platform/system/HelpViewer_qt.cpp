@@ -1,12 +1,11 @@
-#include "platform/HelpViewer.h"
-
 #include <QFileInfo>
 #include <QProcess>
 #include <QStringList>
 #include <cstdlib>
 #include <optional>
 
-#include "platform/FileSystem.h"
+#include "platform/system/FileSystem.h"
+#include "platform/system/HelpViewer.h"
 
 namespace platform {
 

@@ -1,9 +1,9 @@
-#include "platform/LineInput.h"
-
 #include <unistd.h>
 
 #include <QSocketNotifier>
 #include <cerrno>
+
+#include "platform/system/LineInput.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/LocaleIds.h"
+#include "platform/system/LocaleIds.h"
 
 #include <algorithm>
 #include <array>

@@ -1,13 +1,12 @@
-#include "platform/Locale.h"
-
 #include <QLocale>
 #include <cstdlib>
 #include <string_view>
 #include <utility>
 
-#include "platform/LocaleForTesting.h"
-#include "platform/LocaleIds.h"
-#include "platform/Text.h"
+#include "platform/system/Locale.h"
+#include "platform/system/LocaleForTesting.h"
+#include "platform/system/LocaleIds.h"
+#include "platform/system/Text.h"
 
 namespace platform {
 

@@ -1,11 +1,11 @@
-#include "platform/Process.h"
-
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QFileInfo>
 #include <filesystem>
 #include <system_error>
+
+#include "platform/system/Process.h"
 
 namespace platform {
 

@@ -1,8 +1,7 @@
-#include "platform/Sound.h"
-
 #include <QApplication>
 
-#include "platform/SoundForTesting.h"
+#include "platform/system/Sound.h"
+#include "platform/system/SoundForTesting.h"
 
 namespace platform {
 

@@ -1,6 +1,6 @@
-#include "platform/SystemError.h"
-
 #include <cstring>
+
+#include "platform/system/SystemError.h"
 
 namespace platform {
 
