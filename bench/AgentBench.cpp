@@ -11,7 +11,7 @@
 #include "host/ContextObject.h"
 #include "host/HostSession.h"
 #include "host/SimulatedMachine.h"
-#include "platform/Events.h"
+#include "platform/system/Events.h"
 #include "window/FormMain.h"
 
 namespace {

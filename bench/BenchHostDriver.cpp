@@ -38,7 +38,7 @@
 #include "host/HostSession.h"
 #include "host/Operator.h"
 #include "host/SimulatedMachine.h"
-#include "platform/Events.h"
+#include "platform/system/Events.h"
 
 namespace {
 

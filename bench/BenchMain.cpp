@@ -2,7 +2,7 @@
 // windows (offscreen without a display): the agent makes its window.
 #include <benchmark/benchmark.h>
 
-#include "platform/Events.h"
+#include "platform/system/Events.h"
 
 int main(int argc, char** argv) {
     platform::EventLoopApp app(argc, argv, true);

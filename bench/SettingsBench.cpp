@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/Files.h"
-#include "platform/RegistryStore.h"
-#include "platform/RegistryText.h"
+#include "platform/registry/RegistryStore.h"
+#include "platform/registry/RegistryText.h"
+#include "platform/system/Files.h"
 #include "settings/RegEntry.h"
 #include "strings/modStringRes.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Files.h"
+#include "platform/system/Files.h"
 #include "settings/IniFile.h"
 #include "strings/ReplaceAll.h"
 #include "util/FileHelpers.h"

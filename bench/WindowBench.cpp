@@ -12,9 +12,9 @@
 
 #include "automation/Dispatch.h"
 #include "host/HostSession.h"
-#include "platform/Events.h"
-#include "platform/Form.h"
-#include "platform/ToolkitForTesting.h"
+#include "platform/forms/Form.h"
+#include "platform/forms/ToolkitForTesting.h"
+#include "platform/system/Events.h"
 #include "ui/frmMessageBox.h"
 #include "ui/modMessageBox.h"
 #include "window/FormMain.h"

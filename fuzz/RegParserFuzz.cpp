@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "platform/RegistryStore.h"
-#include "platform/RegistryText.h"
+#include "platform/registry/RegistryStore.h"
+#include "platform/registry/RegistryText.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/Screen.h"
+#include "platform/forms/Screen.h"
 
 namespace testing_support {
 

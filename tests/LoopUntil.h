@@ -4,7 +4,7 @@
 #include <chrono>
 #include <functional>
 
-#include "platform/Events.h"
+#include "platform/system/Events.h"
 
 namespace testing_support {
 

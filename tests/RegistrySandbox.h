@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/Files.h"
+#include "platform/system/Files.h"
 
 namespace testing_support {
 

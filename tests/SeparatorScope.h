@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/LocaleForTesting.h"
+#include "platform/system/LocaleForTesting.h"
 
 namespace testing_support {
 

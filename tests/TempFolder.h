@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/Files.h"
+#include "platform/system/Files.h"
 
 namespace testing_support {
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/Events.h"
+#include "platform/system/Events.h"
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Locale.h"
+#include "platform/system/Locale.h"
 
 namespace testing_support {
 

@@ -5,6 +5,8 @@
 #   platform <- automation <- settings <- strings <- util <- ui <- window <- agent <- host
 #
 # bus/ (the D-Bus bridge) sits on automation and platform; only host/ may use it.
+# A file's layer is its first folder under src/: platform/forms/ and platform/system/ are
+# platform/, whatever their back end.
 # Every source file is read, whatever its extension; an include is read whether it names its
 # header in quotes or in angle brackets, with comments or ".." in it.
 set -u

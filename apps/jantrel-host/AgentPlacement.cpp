@@ -8,7 +8,7 @@
 #include "automation/ClassRegistry.h"
 #include "bus/Bus.h"
 #include "bus/BusNames.h"
-#include "platform/Files.h"
+#include "platform/system/Files.h"
 
 namespace hostapp {
 

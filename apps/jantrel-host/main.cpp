@@ -15,12 +15,12 @@
 #include "host/Script.h"
 #include "host/ScriptedOperator.h"
 #include "host/ShownText.h"
-#include "platform/Events.h"
-#include "platform/FileSystem.h"
-#include "platform/Files.h"
-#include "platform/Locale.h"
-#include "platform/Screen.h"
-#include "platform/TerminationSignal.h"
+#include "platform/forms/Screen.h"
+#include "platform/system/Events.h"
+#include "platform/system/FileSystem.h"
+#include "platform/system/Files.h"
+#include "platform/system/Locale.h"
+#include "platform/system/TerminationSignal.h"
 
 namespace {
 

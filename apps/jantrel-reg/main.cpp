@@ -6,11 +6,11 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Files.h"
-#include "platform/RegKey.h"
-#include "platform/RegistryStore.h"
-#include "platform/RegistryText.h"
-#include "platform/Text.h"
+#include "platform/registry/RegKey.h"
+#include "platform/registry/RegistryStore.h"
+#include "platform/registry/RegistryText.h"
+#include "platform/system/Files.h"
+#include "platform/system/Text.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include "ServiceFiles.h"
 #include "agent/ClassIds.h"
 #include "automation/IgnoreErrors.h"
-#include "platform/Files.h"
-#include "platform/RegKey.h"
-#include "platform/RegistryStore.h"
-#include "platform/RegistryText.h"
-#include "platform/Text.h"
+#include "platform/registry/RegKey.h"
+#include "platform/registry/RegistryStore.h"
+#include "platform/registry/RegistryText.h"
+#include "platform/system/Files.h"
+#include "platform/system/Text.h"
 #include "settings/RegEntry.h"
 
 namespace server_app {

@@ -15,9 +15,9 @@
 #include "automation/ClassRegistry.h"
 #include "bus/Bus.h"
 #include "bus/BusNames.h"
-#include "platform/Events.h"
-#include "platform/Process.h"
-#include "platform/Screen.h"
+#include "platform/forms/Screen.h"
+#include "platform/system/Events.h"
+#include "platform/system/Process.h"
 #include "ui/UiAutomation.h"
 
 namespace {

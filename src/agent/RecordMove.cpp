@@ -6,9 +6,9 @@
 #include "automation/Conversions.h"
 #include "automation/IgnoreErrors.h"
 #include "automation/VariantArray.h"
-#include "platform/Events.h"
-#include "platform/Screen.h"
-#include "platform/Text.h"
+#include "platform/forms/Screen.h"
+#include "platform/system/Events.h"
+#include "platform/system/Text.h"
 #include "strings/modStringRes.h"
 #include "window/FormMain.h"
 

@@ -6,7 +6,7 @@
 #include "automation/Conversions.h"
 #include "automation/IgnoreErrors.h"
 #include "automation/VariantArray.h"
-#include "platform/Text.h"
+#include "platform/system/Text.h"
 #include "settings/IniValue.h"
 #include "strings/TextId.h"
 #include "strings/modStringRes.h"

@@ -4,7 +4,7 @@
 
 #include "automation/AutomationError.h"
 #include "automation/Dispatch.h"
-#include "platform/RegKey.h"
+#include "platform/registry/RegKey.h"
 
 namespace automation {
 

@@ -9,8 +9,8 @@
 #include <system_error>
 
 #include "automation/AutomationError.h"
-#include "platform/Locale.h"
-#include "platform/Text.h"
+#include "platform/system/Locale.h"
+#include "platform/system/Text.h"
 
 namespace automation {
 

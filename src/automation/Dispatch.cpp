@@ -1,7 +1,7 @@
 #include "automation/Dispatch.h"
 
 #include "automation/AutomationError.h"
-#include "platform/Text.h"
+#include "platform/system/Text.h"
 
 namespace automation {
 

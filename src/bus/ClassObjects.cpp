@@ -22,8 +22,8 @@
 #include "bus/Exports.h"
 #include "bus/Introspection.h"
 #include "bus/Node.h"
-#include "platform/Events.h"
-#include "platform/SystemError.h"
+#include "platform/system/Events.h"
+#include "platform/system/SystemError.h"
 
 namespace bus {
 

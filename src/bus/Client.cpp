@@ -17,7 +17,7 @@
 #include "bus/Node.h"
 #include "bus/PeerCredentials.h"
 #include "bus/RemoteObject.h"
-#include "platform/Events.h"
+#include "platform/system/Events.h"
 
 namespace bus {
 

@@ -12,7 +12,7 @@
 #include "bus/Node.h"
 #include "bus/PropertyCalls.h"
 #include "bus/RemoteObject.h"
-#include "platform/Events.h"
+#include "platform/system/Events.h"
 
 namespace bus {
 

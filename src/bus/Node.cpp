@@ -10,7 +10,7 @@
 #include "bus/Bus.h"
 #include "bus/BusNames.h"
 #include "bus/Exports.h"
-#include "platform/Events.h"
+#include "platform/system/Events.h"
 
 namespace bus {
 

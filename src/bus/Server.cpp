@@ -8,7 +8,7 @@
 #include "bus/ClassObjects.h"
 #include "bus/Exports.h"
 #include "bus/Node.h"
-#include "platform/Events.h"
+#include "platform/system/Events.h"
 
 namespace bus {
 

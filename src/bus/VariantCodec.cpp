@@ -7,7 +7,7 @@
 
 #include "automation/VariantArray.h"
 #include "bus/BusNames.h"
-#include "platform/Text.h"
+#include "platform/system/Text.h"
 
 namespace bus {
 using automation::Bounds;

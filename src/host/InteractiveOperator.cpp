@@ -4,7 +4,7 @@
 #include <ostream>
 #include <sstream>
 
-#include "platform/LineInput.h"
+#include "platform/system/LineInput.h"
 
 namespace host {
 

@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "host/ShownText.h"
-#include "platform/Text.h"
+#include "platform/system/Text.h"
 
 namespace host {
 

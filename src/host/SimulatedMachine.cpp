@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "platform/Process.h"
+#include "platform/system/Process.h"
 
 namespace host {
 

@@ -3,8 +3,8 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/FileSystem.h"
-#include "platform/Profile.h"
+#include "platform/profile/Profile.h"
+#include "platform/system/FileSystem.h"
 #include "settings/IniValue.h"
 
 namespace modUtilities {

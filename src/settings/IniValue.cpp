@@ -1,6 +1,6 @@
 #include "settings/IniValue.h"
 
-#include "platform/Profile.h"
+#include "platform/profile/Profile.h"
 
 namespace modUtilities {
 

@@ -7,8 +7,8 @@
 #include "automation/AutomationError.h"
 #include "automation/IgnoreErrors.h"
 #include "automation/VariantArray.h"
-#include "platform/LanguageCode.h"
-#include "platform/Text.h"
+#include "platform/resources/LanguageCode.h"
+#include "platform/system/Text.h"
 #include "settings/RegEntryErrors.h"
 
 using automation::AutomationError;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "automation/Variant.h"
-#include "platform/RegKey.h"
+#include "platform/registry/RegKey.h"
 
 // One open key below the maker's base key, HKEY_LOCAL_MACHINE\SOFTWARE\Hollerstam, and its
 // string values. Made for one read or write and dropped at once; nothing is cached.

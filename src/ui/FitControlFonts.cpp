@@ -6,10 +6,10 @@
 #include <string>
 
 #include "automation/IgnoreErrors.h"
-#include "platform/Control.h"
-#include "platform/Form.h"
-#include "platform/Locale.h"
-#include "platform/WindowsApi.h"
+#include "platform/forms/Control.h"
+#include "platform/forms/Form.h"
+#include "platform/forms/WindowsApi.h"
+#include "platform/system/Locale.h"
 
 namespace modUtilities {
 

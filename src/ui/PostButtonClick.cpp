@@ -1,8 +1,8 @@
 #include "ui/PostButtonClick.h"
 
 #include "automation/IgnoreErrors.h"
-#include "platform/CommandButton.h"
-#include "platform/WindowsApi.h"
+#include "platform/forms/CommandButton.h"
+#include "platform/forms/WindowsApi.h"
 
 namespace modUtilities {
 

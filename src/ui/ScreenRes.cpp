@@ -6,8 +6,8 @@
 #include "automation/ClassRegistry.h"
 #include "automation/Conversions.h"
 #include "automation/Dispatch.h"
-#include "platform/Control.h"
-#include "platform/Form.h"
+#include "platform/forms/Control.h"
+#include "platform/forms/Form.h"
 #include "settings/RegEntry.h"
 #include "ui/ContextServerNames.h"
 

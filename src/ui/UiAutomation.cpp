@@ -9,13 +9,13 @@
 #include "automation/Conversions.h"
 #include "automation/IgnoreErrors.h"
 #include "automation/VariantArray.h"
-#include "platform/Base64.h"
-#include "platform/Control.h"
-#include "platform/Events.h"
-#include "platform/Form.h"
-#include "platform/FormImage.h"
-#include "platform/Input.h"
-#include "platform/WindowInfo.h"
+#include "platform/forms/Base64.h"
+#include "platform/forms/Control.h"
+#include "platform/forms/Form.h"
+#include "platform/forms/FormImage.h"
+#include "platform/forms/Input.h"
+#include "platform/forms/WindowInfo.h"
+#include "platform/system/Events.h"
 
 namespace ui {
 

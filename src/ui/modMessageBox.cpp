@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/Process.h"
-#include "platform/Screen.h"
+#include "platform/forms/Screen.h"
+#include "platform/system/Process.h"
 #include "ui/MessageBoxButtons.h"
 #include "ui/frmMessageBox.h"
 #include "ui/modMessageBoxForTesting.h"

@@ -2,7 +2,7 @@
 
 #include "automation/Conversions.h"
 #include "automation/IgnoreErrors.h"
-#include "platform/Text.h"
+#include "platform/system/Text.h"
 
 namespace modUtilities {
 

@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "automation/AutomationError.h"
-#include "platform/FileSystem.h"
+#include "platform/system/FileSystem.h"
 #include "util/PathText.h"
 
 namespace modUtilities {

@@ -1,6 +1,6 @@
 #include "util/InstallFolders.h"
 
-#include "platform/Text.h"
+#include "platform/system/Text.h"
 #include "settings/RegEntry.h"
 
 namespace modUtilities {

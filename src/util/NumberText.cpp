@@ -2,7 +2,7 @@
 
 #include "automation/AutomationError.h"
 #include "automation/Conversions.h"
-#include "platform/Sound.h"
+#include "platform/system/Sound.h"
 
 namespace modUtilities {
 

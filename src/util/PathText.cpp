@@ -1,6 +1,6 @@
 #include "util/PathText.h"
 
-#include "platform/Text.h"
+#include "platform/system/Text.h"
 
 namespace modUtilities {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "automation/Conversions.h"
-#include "platform/Events.h"
+#include "platform/system/Events.h"
 
 namespace modUtilities {
 

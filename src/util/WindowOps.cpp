@@ -1,13 +1,13 @@
 #include "util/WindowOps.h"
 
 #include "automation/Conversions.h"
-#include "platform/Color.h"
-#include "platform/Control.h"
-#include "platform/Form.h"
-#include "platform/Screen.h"
-#include "platform/Text.h"
-#include "platform/TextBox.h"
-#include "platform/WindowsApi.h"
+#include "platform/forms/Color.h"
+#include "platform/forms/Control.h"
+#include "platform/forms/Form.h"
+#include "platform/forms/Screen.h"
+#include "platform/forms/TextBox.h"
+#include "platform/forms/WindowsApi.h"
+#include "platform/system/Text.h"
 
 namespace modUtilities {
 

@@ -3,11 +3,11 @@
 #include <string>
 
 #include "automation/Conversions.h"
-#include "platform/Color.h"
-#include "platform/ImageList.h"
-#include "platform/PictureBox.h"
-#include "platform/Screen.h"
-#include "platform/TextMetrics.h"
+#include "platform/forms/Color.h"
+#include "platform/forms/ImageList.h"
+#include "platform/forms/PictureBox.h"
+#include "platform/forms/Screen.h"
+#include "platform/forms/TextMetrics.h"
 #include "window/FormMain.h"
 
 namespace window {

@@ -1,11 +1,11 @@
 // The window as designed: its own properties and its controls, in the order of the form's
 // control collection, and the event handlers that connect them to FormMain.
-#include "platform/CommandButton.h"
-#include "platform/Form.h"
-#include "platform/ImageList.h"
-#include "platform/Label.h"
-#include "platform/LineControl.h"
-#include "platform/PictureBox.h"
+#include "platform/forms/CommandButton.h"
+#include "platform/forms/Form.h"
+#include "platform/forms/ImageList.h"
+#include "platform/forms/Label.h"
+#include "platform/forms/LineControl.h"
+#include "platform/forms/PictureBox.h"
 #include "window/FormMain.h"
 #include "window/FormMainNames.h"
 

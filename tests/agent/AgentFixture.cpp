@@ -8,7 +8,7 @@
 #include "host/ContextServer.h"
 #include "host/HostSession.h"
 #include "host/Operator.h"
-#include "platform/Events.h"
+#include "platform/system/Events.h"
 #include "ui/modMessageBox.h"
 #include "ui/modMessageBoxForTesting.h"
 #include "window/FormMain.h"

@@ -7,8 +7,8 @@
 #include "SeparatorScope.h"
 #include "automation/AutomationError.h"
 #include "automation/Conversions.h"
-#include "platform/Locale.h"
-#include "platform/LocaleForTesting.h"
+#include "platform/system/Locale.h"
+#include "platform/system/LocaleForTesting.h"
 #include "util/MoveText.h"
 
 using modUtilities::FixDecimalPoint;

@@ -12,7 +12,7 @@
 #include "FixedScreen.h"
 #include "RegistrySandbox.h"
 #include "TempFolder.h"
-#include "platform/Files.h"
+#include "platform/system/Files.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "RegistrySandbox.h"
 #include "TempFolder.h"
-#include "platform/FileLock.h"
-#include "platform/Files.h"
+#include "platform/system/FileLock.h"
+#include "platform/system/Files.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include "RegistrySandbox.h"
 #include "TempFolder.h"
 #include "automation/ClassRegistry.h"
-#include "platform/Files.h"
-#include "platform/RegKey.h"
-#include "platform/RegistryStore.h"
+#include "platform/registry/RegKey.h"
+#include "platform/registry/RegistryStore.h"
+#include "platform/system/Files.h"
 #include "settings/RegEntry.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include "automation/AutomationError.h"
 #include "automation/Conversions.h"
 #include "automation/VariantArray.h"
-#include "platform/Locale.h"
-#include "platform/LocaleForTesting.h"
+#include "platform/system/Locale.h"
+#include "platform/system/LocaleForTesting.h"
 
 using namespace automation;
 using testing_support::CLocaleScope;

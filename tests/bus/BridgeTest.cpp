@@ -29,7 +29,7 @@
 #include "bus/RemoteObject.h"
 #include "bus/SameVariant.h"
 #include "bus/ToolRun.h"
-#include "platform/Process.h"
+#include "platform/system/Process.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "automation/AutomationError.h"
 #include "automation/Conversions.h"
-#include "platform/Process.h"
+#include "platform/system/Process.h"
 
 namespace testing_support {
 

@@ -6,7 +6,7 @@
 #include "automation/Conversions.h"
 #include "automation/Dispatch.h"
 #include "bus/Bus.h"
-#include "platform/Events.h"
+#include "platform/system/Events.h"
 
 int main(int argc, char** argv) {
     platform::EventLoopApp app(argc, argv, false);

@@ -9,7 +9,7 @@
 #include "automation/ClassRegistry.h"
 #include "bus/Bus.h"
 #include "bus/ProbeObject.h"
-#include "platform/Events.h"
+#include "platform/system/Events.h"
 
 int main(int argc, char** argv) {
     platform::EventLoopApp app(argc, argv, false);

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Base64.h"
+#include "platform/forms/Base64.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <QRect>
 #include <set>
 
-#include "platform/BuiltInImages.h"
+#include "platform/forms/BuiltInImages.h"
 
 using platform::BuiltInImage;
 using platform::DrawBuiltInImage;

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "LoopUntil.h"
-#include "platform/Events.h"
-#include "platform/EventsForTesting.h"
+#include "platform/system/Events.h"
+#include "platform/system/EventsForTesting.h"
 
 TEST(Events, PostedWorkRunsFromTheLoopInOrderAfterTheCallerReturns) {
     std::vector<int> order;

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "TempFolder.h"
-#include "platform/FileLock.h"
-#include "platform/FileLockForTesting.h"
+#include "platform/system/FileLock.h"
+#include "platform/system/FileLockForTesting.h"
 
 using namespace platform;
 using namespace std::chrono_literals;

@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "TempFolder.h"
-#include "platform/FileSystem.h"
+#include "platform/system/FileSystem.h"
 
 namespace fs = std::filesystem;
 using namespace platform;

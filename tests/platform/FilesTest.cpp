@@ -9,8 +9,8 @@
 #include <filesystem>
 
 #include "TempFolder.h"
-#include "platform/Files.h"
-#include "platform/FilesForTesting.h"
+#include "platform/system/Files.h"
+#include "platform/system/FilesForTesting.h"
 
 namespace {
 

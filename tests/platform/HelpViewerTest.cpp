@@ -2,7 +2,7 @@
 
 #include "HelpViewerStub.h"
 #include "TempFolder.h"
-#include "platform/HelpViewer.h"
+#include "platform/system/HelpViewer.h"
 
 using namespace platform;
 using Arguments = std::vector<std::string>;

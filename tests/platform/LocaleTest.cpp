@@ -5,8 +5,8 @@
 #include <string>
 #include <utility>
 
-#include "platform/Locale.h"
-#include "platform/LocaleIds.h"
+#include "platform/system/Locale.h"
+#include "platform/system/LocaleIds.h"
 
 namespace {
 

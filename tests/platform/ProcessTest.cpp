@@ -3,7 +3,7 @@
 #include <QFileInfo>
 #include <string>
 
-#include "platform/Process.h"
+#include "platform/system/Process.h"
 
 TEST(Process, TheExecutablePathIsTheAbsolutePathOfTheRunningFileWithoutLinks) {
     const std::string path = platform::ExecutablePath();

@@ -6,10 +6,10 @@
 
 #include "CLocaleScope.h"
 #include "TempFolder.h"
-#include "platform/Files.h"
-#include "platform/FilesForTesting.h"
-#include "platform/Profile.h"
-#include "platform/ProfileText.h"
+#include "platform/profile/Profile.h"
+#include "platform/profile/ProfileText.h"
+#include "platform/system/Files.h"
+#include "platform/system/FilesForTesting.h"
 
 namespace fs = std::filesystem;
 

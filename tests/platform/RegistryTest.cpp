@@ -15,12 +15,12 @@
 #include <vector>
 
 #include "RegistrySandbox.h"
-#include "platform/FileLock.h"
-#include "platform/FilesForTesting.h"
-#include "platform/RegKey.h"
-#include "platform/Registry.h"
-#include "platform/RegistryForTesting.h"
-#include "platform/RegistryStore.h"
+#include "platform/registry/RegKey.h"
+#include "platform/registry/Registry.h"
+#include "platform/registry/RegistryForTesting.h"
+#include "platform/registry/RegistryStore.h"
+#include "platform/system/FileLock.h"
+#include "platform/system/FilesForTesting.h"
 
 using namespace platform;
 

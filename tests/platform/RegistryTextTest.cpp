@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <memory>
 
-#include "platform/Files.h"
-#include "platform/RegistryStore.h"
-#include "platform/RegistryText.h"
+#include "platform/registry/RegistryStore.h"
+#include "platform/registry/RegistryText.h"
+#include "platform/system/Files.h"
 
 using namespace platform;
 

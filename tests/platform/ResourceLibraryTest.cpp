@@ -6,10 +6,10 @@
 #include <string>
 
 #include "TempFolder.h"
-#include "platform/Files.h"
-#include "platform/ResourceImage.h"
-#include "platform/ResourceLibrary.h"
-#include "platform/ResourceLibraryForTesting.h"
+#include "platform/resources/ResourceImage.h"
+#include "platform/resources/ResourceLibrary.h"
+#include "platform/resources/ResourceLibraryForTesting.h"
+#include "platform/system/Files.h"
 
 using namespace platform;
 

@@ -1,9 +1,9 @@
-// The UTF-8 helpers of platform/Text: the validator and the UTF-8 <-> UTF-16 converters.
+// The UTF-8 helpers of platform/system/Text: the validator and the UTF-8 <-> UTF-16 converters.
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "platform/Text.h"
+#include "platform/system/Text.h"
 
 using namespace platform;
 

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "TempFolder.h"
-#include "platform/Files.h"
+#include "platform/system/Files.h"
 #include "settings/IniFile.h"
 
 using namespace modUtilities;

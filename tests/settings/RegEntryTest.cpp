@@ -4,9 +4,9 @@
 #include "RegistrySandbox.h"
 #include "automation/AutomationError.h"
 #include "automation/VariantArray.h"
-#include "platform/RegKey.h"
-#include "platform/Registry.h"
-#include "platform/RegistryForTesting.h"
+#include "platform/registry/RegKey.h"
+#include "platform/registry/Registry.h"
+#include "platform/registry/RegistryForTesting.h"
 #include "settings/RegEntry.h"
 
 using automation::AutomationError;

@@ -6,16 +6,16 @@
 #include <vector>
 
 #include "UserLocaleScope.h"
-#include "platform/CheckBox.h"
-#include "platform/CommandButton.h"
-#include "platform/Control.h"
-#include "platform/ControlFont.h"
-#include "platform/Form.h"
-#include "platform/ImageList.h"
-#include "platform/Label.h"
-#include "platform/LineControl.h"
-#include "platform/TextBox.h"
-#include "platform/WindowsApi.h"
+#include "platform/forms/CheckBox.h"
+#include "platform/forms/CommandButton.h"
+#include "platform/forms/Control.h"
+#include "platform/forms/ControlFont.h"
+#include "platform/forms/Form.h"
+#include "platform/forms/ImageList.h"
+#include "platform/forms/Label.h"
+#include "platform/forms/LineControl.h"
+#include "platform/forms/TextBox.h"
+#include "platform/forms/WindowsApi.h"
 #include "ui/FitControlFonts.h"
 
 using modUtilities::FitControlFonts;

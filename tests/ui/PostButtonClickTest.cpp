@@ -6,11 +6,11 @@
 #include <string>
 
 #include "LoopUntil.h"
-#include "platform/CommandButton.h"
-#include "platform/Events.h"
-#include "platform/Form.h"
-#include "platform/ToolkitForTesting.h"
-#include "platform/WindowsApi.h"
+#include "platform/forms/CommandButton.h"
+#include "platform/forms/Form.h"
+#include "platform/forms/ToolkitForTesting.h"
+#include "platform/forms/WindowsApi.h"
+#include "platform/system/Events.h"
 #include "ui/PostButtonClick.h"
 
 using modUtilities::PostButtonClick;

@@ -2,8 +2,8 @@
 
 #include "SeparatorScope.h"
 #include "automation/Variant.h"
-#include "platform/Locale.h"
-#include "platform/LocaleForTesting.h"
+#include "platform/system/Locale.h"
+#include "platform/system/LocaleForTesting.h"
 #include "util/FieldText.h"
 
 using automation::Variant;

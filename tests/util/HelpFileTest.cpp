@@ -5,8 +5,8 @@
 #include "HelpViewerStub.h"
 #include "RegistrySandbox.h"
 #include "TempFolder.h"
-#include "platform/Files.h"
-#include "platform/FilesForTesting.h"
+#include "platform/system/Files.h"
+#include "platform/system/FilesForTesting.h"
 #include "util/HelpFile.h"
 #include "util/HelpFileForTesting.h"
 

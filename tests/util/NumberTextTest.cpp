@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "ErrorOf.h"
-#include "platform/Locale.h"
-#include "platform/LocaleForTesting.h"
-#include "platform/Sound.h"
-#include "platform/SoundForTesting.h"
+#include "platform/system/Locale.h"
+#include "platform/system/LocaleForTesting.h"
+#include "platform/system/Sound.h"
+#include "platform/system/SoundForTesting.h"
 #include "util/NumberText.h"
 
 using namespace modUtilities;
