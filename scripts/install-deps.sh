@@ -23,6 +23,10 @@ packages=(
   llvm lld
   clang libclang-rt-14-dev
   locales
+  # The Windows build (scripts/build-windows.sh): mingw-w64 with POSIX threads, GoogleTest's
+  # sources to compile with it, and Wine to run the programs (scripts/test-windows.sh).
+  g++-mingw-w64-x86-64-posix mingw-w64-tools googletest
+  wine wine64 fonts-wine
 )
 
 # The locales that the tests run in: comma decimal separators (German, French), a multi-byte
