@@ -6,6 +6,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-cmake -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=Release -DJANTREL_WERROR=ON --no-warn-unused-cli \
-  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
+cmake -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=Release -DJANTREL_WERROR=ON \
+  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake --no-warn-unused-cli
 cmake --build build-windows
