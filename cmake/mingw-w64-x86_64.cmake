@@ -9,7 +9,8 @@ set(CMAKE_C_COMPILER ${JANTREL_MINGW_PREFIX}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${JANTREL_MINGW_PREFIX}-g++-posix)
 set(CMAKE_RC_COMPILER ${JANTREL_MINGW_PREFIX}-windres)
 set(CMAKE_AR ${JANTREL_MINGW_PREFIX}-ar CACHE FILEPATH "The archiver of the Windows build")
-set(CMAKE_RANLIB ${JANTREL_MINGW_PREFIX}-ranlib CACHE FILEPATH "The index maker of the Windows build")
+set(CMAKE_RANLIB ${JANTREL_MINGW_PREFIX}-ranlib
+    CACHE FILEPATH "The archive indexer of the Windows build")
 
 # Libraries and headers come from the mingw-w64 sysroot only, never from the Linux system;
 # programs that run during the build (llvm-rc, lld-link, bash) are the build machine's.

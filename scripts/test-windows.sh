@@ -71,7 +71,8 @@ fi
 if ! timeout "$boot_timeout" wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f \
   >"$logs/reg-add.out" 2>&1 </dev/null; then
   cat "$logs/reg-add.out" >&2
-  fail_loudly "wine reg add of the null graphics driver failed (a broken prefix? remove $WINEPREFIX)"
+  fail_loudly "wine reg add of the null graphics driver failed" \
+    "(a broken prefix? remove $WINEPREFIX)"
 fi
 
 # Wine itself runs a program and hands back its output and exit code.
@@ -115,7 +116,8 @@ check_locale_taken() {
     /v LocaleName >"$out" 2>&1 </dev/null || true
   if ! grep -q 'de-DE' "$out"; then
     cat "$out"
-    echo "Wine did not take the locale $german from LC_ALL (is it generated? scripts/install-deps.sh)"
+    echo "Wine did not take the locale $german from LC_ALL" \
+      "(is it generated? scripts/install-deps.sh)"
     failed=$((failed + 1))
     return 1
   fi

@@ -9,7 +9,10 @@ set -euo pipefail
 objdump=$1 folder=$2
 
 # The DLLs that come with every Windows (and with Wine), compared without regard to case.
-system_dll='^(kernel32|msvcrt|ucrtbase|api-ms-win-[a-z0-9-]+|user32|advapi32|gdi32|shell32|ole32|oleaut32|ws2_32|comctl32|comdlg32|shlwapi|version|winmm|uxtheme|imm32|rpcrt4|bcrypt|crypt32|secur32|userenv|ntdll|hhctrl)\.(dll|ocx)$'
+system_dlls=(kernel32 msvcrt ucrtbase 'api-ms-win-[a-z0-9-]+' user32 advapi32 gdi32 shell32 ole32
+  oleaut32 ws2_32 comctl32 comdlg32 shlwapi version winmm uxtheme imm32 rpcrt4 bcrypt crypt32
+  secur32 userenv ntdll hhctrl)
+system_dll="^($(IFS='|'; echo "${system_dlls[*]}"))\.(dll|ocx)\$"
 
 shopt -s nullglob nocaseglob
 programs=("$folder"/*.exe)
