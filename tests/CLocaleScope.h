@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <initializer_list>
 #include <string>
 
 namespace testing_support {
@@ -26,6 +27,19 @@ class CLocaleScope {
                    << " is not installed on this machine; scripts/install-deps.sh generates it";
         }
         return ::testing::AssertionSuccess();
+    }
+
+    // The same for the first of several names of one locale, as the C libraries of different
+    // systems name it ("de_DE.UTF-8" on Linux, "German_Germany.1252" on Windows).
+    ::testing::AssertionResult Set(std::initializer_list<const char*> names) {
+        std::string tried;
+        for (const char* name : names) {
+            if (std::setlocale(LC_ALL, name) != nullptr) return ::testing::AssertionSuccess();
+            tried += tried.empty() ? name : std::string(", ") + name;
+        }
+        return ::testing::AssertionFailure()
+               << "none of the locales " << tried
+               << " is installed on this machine; scripts/install-deps.sh generates it";
     }
 
   private:

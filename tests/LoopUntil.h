@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QTimer>
 #include <chrono>
 #include <functional>
 
@@ -19,15 +18,6 @@ inline bool LoopUntil(const std::function<bool()>& condition, int limitMs = 2000
         platform::WaitForEvents(static_cast<int>(left.count()));
     }
     return true;
-}
-
-// The same for a condition that no event of this process announces (the state of another
-// process under /proc): the loop wakes every pollMs to look again.
-inline bool PollUntil(const std::function<bool()>& condition, int limitMs = 20000,
-                      int pollMs = 20) {
-    QTimer poll;
-    poll.start(pollMs);
-    return LoopUntil(condition, limitMs);
 }
 
 }  // namespace testing_support

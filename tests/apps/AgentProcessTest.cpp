@@ -21,6 +21,7 @@
 #include "BusFixture.h"
 #include "ErrorOf.h"
 #include "LoopUntil.h"
+#include "PollUntil.h"
 #include "ProcessEnd.h"
 #include "TempFolder.h"
 #include "automation/AutomationError.h"

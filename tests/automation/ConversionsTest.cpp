@@ -107,7 +107,7 @@ TEST(Conversions, TextBeyondTheRangeOverflowsAndTextNearZeroIsZero) {
 // nothing: the conversions put in and take out the regional separator themselves.
 TEST(Conversions, TextsDoNotFollowTheCLibrarysLocale) {
     CLocaleScope locale;
-    ASSERT_TRUE(locale.Set("de_DE.UTF-8"));
+    ASSERT_TRUE(locale.Set({"de_DE.UTF-8", "de-DE", "German_Germany.1252"}));
     ASSERT_STREQ(std::localeconv()->decimal_point, ",") << "the C library now writes a comma";
     const struct {
         const char* separator;

@@ -16,6 +16,7 @@
 
 #include "BusFixture.h"
 #include "LoopUntil.h"
+#include "PollUntil.h"
 #include "ProcessEnd.h"
 #include "automation/AutomationError.h"
 #include "automation/Dispatch.h"
