@@ -16,8 +16,9 @@ build=$PWD/build-windows
 logs=$build/wine-logs
 suite_timeout=300
 boot_timeout=300
-# The suites whose results must not follow the user's locale: case folding, number texts.
-locale_sensitive=(portable_tests)
+# The suites whose results must not follow the user's locale: case folding, number texts, the
+# conversions and the locale itself.
+locale_sensitive=(portable_tests automation_tests platform_tests)
 german=de_DE.UTF-8
 
 export WINEPREFIX=$build/wineprefix
@@ -128,12 +129,24 @@ programs=("$build"/bin/*_tests.exe)
 if [ ${#programs[@]} -eq 0 ]; then
   fail_loudly "no test programs in $build/bin"
 fi
+# Checks that a German run's programs read the user's German decimal separator from the system
+# (each test program prints its locale before the tests).
+check_german_separator() {
+  local out="$logs/$1.out"
+  if ! grep -qF 'decimal separator ","' "$out"; then
+    grep -F 'decimal separator' "$out" || true
+    echo "$1: the system did not give the German decimal separator \",\""
+    failed=$((failed + 1))
+  fi
+}
+
 for program in "${programs[@]}"; do
   run_suite "$program" "$(basename "$program" .exe)" C.UTF-8
 done
 if check_locale_taken; then
   for name in "${locale_sensitive[@]}"; do
     run_suite "$build/bin/$name.exe" "$name-$german" "$german"
+    check_german_separator "$name-$german"
   done
 fi
 
