@@ -10,8 +10,8 @@ namespace platform {
 // The decimal separator of the user's regional format ("." or "," ...).
 std::string DecimalSeparator();
 
-// The locale id (LCID) of the user's locale, from LC_ALL, else LC_MESSAGES, else LANG;
-// 1033 when none names a known locale (C and POSIX included).
+// The locale id (LCID) of the user's locale. On Linux from LC_ALL, else LC_MESSAGES, else LANG;
+// 1033 when none names a known locale (C and POSIX included). On Windows the system's.
 int32_t GetUserDefaultLCID();
 
 // The locale id of a POSIX locale name such as "de_AT.UTF-8", "tr_TR" or "sr_RS@latin"
