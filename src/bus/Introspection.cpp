@@ -6,10 +6,8 @@ namespace bus {
 
 namespace {
 
-const char* const kDocumentHead =
-    "<!DOCTYPE node PUBLIC \"-//freedesktop//DTD D-BUS Object Introspection 1.0//EN\"\n"
-    " \"http://www.freedesktop.org/standards/dbus/1.0/introspect.dtd\">\n"
-    "<node>\n";
+// The document's root; D-Bus tools need no document type declaration before it.
+const char* const kDocumentHead = "<node>\n";
 
 const char* const kIntrospectableXml =
     "  <interface name=\"org.freedesktop.DBus.Introspectable\">\n"

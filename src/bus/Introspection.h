@@ -7,12 +7,13 @@
 namespace bus {
 
 // Introspection data as D-Bus tools read it (busctl introspect, gdbus introspect): a whole
-// document, written here rather than by the bus library so that it holds only standard D-Bus
-// (the library adds annotations of its own, meaningful to no other program).
+// document, written here rather than by the bus library so that it holds nothing but what every
+// D-Bus program understands (the library adds annotations of its own, meaningful to no other
+// program).
 
-// The document of an object: the standard interfaces Introspectable and Peer, Properties when
-// the object serves it, then `interfaces` (the object's own <interface> elements) and a <node>
-// element for each of `children`.
+// The document of an object: the interfaces that every D-Bus object answers, Introspectable and
+// Peer, then Properties when the object serves it, then `interfaces` (the object's own
+// <interface> elements) and a <node> element for each of `children`.
 QString IntrospectionDocument(const QString& interfaces, bool withProperties,
                               const QStringList& children = {});
 

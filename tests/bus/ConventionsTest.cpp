@@ -1,6 +1,7 @@
 // The D-Bus conventions of the automation objects, as D-Bus tools and programs of other
 // languages meet them: the properties through org.freedesktop.DBus.Properties, introspection
-// data that names every argument and holds only standard D-Bus, and the standard error names.
+// data that names every argument and holds nothing but what every D-Bus tool reads, and the error
+// names D-Bus tools know.
 #include <gtest/gtest.h>
 
 #include <QDBusArgument>
