@@ -266,18 +266,17 @@ ObjectRef TryCreate(const std::string& progID, const std::string& command) {
             // The socket's other end must be the server's own process: a program of the same
             // user could have put a socket of its own in the server's place, and would be
             // handed the token, this creator's environment and its classes.
-            std::string problem;
-            const auto expected = CredentialsOfBusPeer(server, &problem);
+            // The bus told the server's process as the name was checked (CheckServerProgram).
+            const auto known = State().pidOf.find(server);
             const auto actual = CredentialsOfConnection(direct);
-            if (!expected || !actual || !(*expected == *actual)) {
+            if (known == State().pidOf.end() || !actual || actual->pid != int64_t(known->second)) {
                 QDBusConnection::disconnectFromPeer(name);
-                CannotCreate(progID, expected && actual
-                                         ? "the direct connection leads to another process (" +
-                                               std::to_string(actual->pid) +
-                                               ") than the server's (" +
-                                               std::to_string(expected->pid) + ")"
-                                         : "the direct connection's process cannot be checked" +
-                                               (problem.empty() ? std::string() : ": " + problem));
+                CannotCreate(
+                    progID, known != State().pidOf.end() && actual
+                                ? "the direct connection leads to another process (" +
+                                      std::to_string(actual->pid) + ") than the server's (" +
+                                      std::to_string(known->second) + ")"
+                                : std::string("the direct connection's process cannot be checked"));
             }
             node.AddDirectConnection(direct);
             node.AttachDirectConnection(direct, server);

@@ -149,6 +149,16 @@ QDBusVariant Structured(const Variant& v, ReferenceTable& refs, int depth) {
     return QDBusVariant(QVariant::fromValue(out));
 }
 
+// A text in either of its wire forms, s or ay; nullopt for any other value.
+std::optional<std::string> TextOfWire(const QVariant& value) {
+    if (value.metaType().id() == QMetaType::QString) return value.toString().toStdString();
+    if (value.metaType().id() == QMetaType::QByteArray) {
+        const QByteArray bytes = value.toByteArray();
+        return std::string(bytes.constData(), std::size_t(bytes.size()));
+    }
+    return std::nullopt;
+}
+
 // A String as s when D-Bus can carry it as text, else as its bytes (ay).
 QDBusVariant EncodeString(const std::string& text) {
     if (text.find('\0') == std::string::npos && platform::IsValidUtf8(text))
@@ -298,11 +308,8 @@ Variant Decode(const QVariant& in, ReferenceTable& refs, int depth) {
         case QMetaType::Double:
             return Variant(value.toDouble());
         case QMetaType::QString:
-            return Variant(value.toString().toStdString());
-        case QMetaType::QByteArray: {
-            const QByteArray bytes = value.toByteArray();
-            return Variant(std::string(bytes.constData(), std::size_t(bytes.size())));
-        }
+        case QMetaType::QByteArray:
+            return Variant(*TextOfWire(value));
         default:
             break;
     }
@@ -366,15 +373,6 @@ QVariant WireText(const std::string& text) {
     return EncodeString(text).variant();
 }
 
-// A text of an error's body, either form; nullopt for anything else.
-std::optional<std::string> TextOfWire(const QVariant& value) {
-    if (value.metaType().id() == QMetaType::QString) return value.toString().toStdString();
-    if (value.metaType().id() == QMetaType::QByteArray) {
-        const QByteArray bytes = value.toByteArray();
-        return std::string(bytes.constData(), std::size_t(bytes.size()));
-    }
-    return std::nullopt;
-}
 }  // namespace
 
 QDBusMessage AutomationErrorReply(const QDBusMessage& call, const automation::AutomationError& e) {
