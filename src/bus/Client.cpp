@@ -360,9 +360,26 @@ ObjectRef GetProcessService(const ObjectRef& remote, const std::string& name) {
         proxy->Owner(), reply.arguments().at(0).value<QDBusObjectPath>().path().toStdString());
 }
 
+namespace {
+// How long the bus daemon may take to show that it still answers, once a server was lost.
+constexpr int kBusCheckTimeoutMs = 2000;
+
+// Whether the bus has gone. The server that the bus took with it may be seen to end before this
+// process has handled the end of its own bus connection, so the daemon is asked as well.
+bool BusHasGone() {
+    Node& node = Node::Instance();
+    if (node.BusLost() || !node.Bus().isConnected()) return true;
+    const QString daemon = QStringLiteral("org.freedesktop.DBus");
+    const QDBusMessage ask = QDBusMessage::createMethodCall(
+        daemon, QStringLiteral("/org/freedesktop/DBus"), daemon, QStringLiteral("GetId"));
+    return node.Call(daemon.toStdString(), ask, kBusCheckTimeoutMs).type() !=
+           QDBusMessage::ReplyMessage;
+}
+}  // namespace
+
 std::string DescribeServerLoss(const ObjectRef& remote) {
     const auto* proxy = dynamic_cast<const RemoteObject*>(remote.get());
-    if (proxy == nullptr || !Node::Instance().BusLost()) return {};
+    if (proxy == nullptr || !BusHasGone()) return {};
     std::string text = "the connection to the agent was lost: the session bus has closed";
     const auto pid = State().pidOf.find(proxy->Owner());
     if (pid == State().pidOf.end())
