@@ -151,4 +151,17 @@ TEST(Folders, TheWorkingFolderIsTheProcesssAndTheProgramFolderHoldsTheExecutable
     EXPECT_EQ(platform::ProgramFolder(), program);
 }
 
+// The working folder is told in UTF-8 whatever script its name is in.
+TEST(Folders, AWorkingFolderWithAJapaneseNameIsToldInUtf8) {
+    TempFolder folder;
+    const std::string japanese = folder.Folder("\xE4\xBD\x9C\xE6\xA5\xAD");  // "work"
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(PathOf(japanese));
+    const auto working = platform::WorkingFolder();
+    std::filesystem::current_path(previous);
+    ASSERT_TRUE(working);
+    EXPECT_TRUE(working->ends_with("\xE4\xBD\x9C\xE6\xA5\xAD")) << *working;
+    EXPECT_TRUE(std::filesystem::equivalent(PathOf(*working), PathOf(japanese)));
+}
+
 }  // namespace

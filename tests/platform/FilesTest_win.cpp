@@ -168,6 +168,27 @@ TEST(AtomicWrite, RemovesTemporariesOfWritersThatDied) {
     EXPECT_EQ(names.size(), 3u);
 }
 
+// A symbolic link is written through: the link stays and leads to the new contents.
+TEST(AtomicWrite, WritesThroughASymbolicLink) {
+    TempFolder folder;
+    const std::string real = folder.File("data/real.ini", "old");
+    const std::string link = folder / "link.ini";
+    const bool made = ::CreateSymbolicLinkW(Wide(link).c_str(), L"data\\real.ini",
+                                            SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
+    const DWORD attributes = ::GetFileAttributesW(Wide(link).c_str());
+    if (!made || attributes == INVALID_FILE_ATTRIBUTES) {
+        // Windows makes links for administrators and in developer mode; Wine 8 reports success
+        // and makes none.
+        GTEST_SKIP() << "this system made no symbolic link (error " << ::GetLastError() << ")";
+    }
+    ASSERT_TRUE(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+    EXPECT_TRUE(std::filesystem::equivalent(testing_support::PathOf(platform::ResolveLinks(link)),
+                                            testing_support::PathOf(real)));
+    ASSERT_TRUE(platform::WriteFileAtomically(link, "new"));
+    EXPECT_TRUE(::GetFileAttributesW(Wide(link).c_str()) & FILE_ATTRIBUTE_REPARSE_POINT);
+    EXPECT_EQ(platform::ReadWholeFile(real), "new");
+}
+
 // A device or a pipe in a file's place is refused before any read, which could wait.
 TEST(RegularFileRead, RefusesADeviceAndAPipeWithoutWaiting) {
     const std::wstring pipeName =
