@@ -41,6 +41,24 @@ const std::vector<std::string> kCommon = {"HKEY_LOCAL_MACHINE", "SOFTWARE", "Hol
 
 }  // namespace
 
+// Names fold one character at a time to its capital, alike on every system (Qt's case mapping
+// on Linux, the system's on Windows); a character whose capital is several stays.
+TEST(RegistryText, NamesFoldToCapitalsCharacterByCharacter) {
+    const struct {
+        const char* name;
+        const char* folded;
+    } cases[] = {
+        {"Hollerstam", "HOLLERSTAM"},
+        {"\xC3\xA9t\xC3\xA9", "\xC3\x89T\xC3\x89"},                // été
+        {"stra\xC3\x9F\x65", "STRA\xC3\x9F\x45"},                  // straße
+        {"\xCF\x89\xCE\xB4\xCE\xAE", "\xCE\xA9\xCE\x94\xCE\x89"},  // ωδή
+        {"\xD0\xB4\xD0\xB0", "\xD0\x94\xD0\x90"},                  // да
+        {"\xE6\x97\xA5\xE6\x9C\xAC", "\xE6\x97\xA5\xE6\x9C\xAC"},  // 日本
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FoldRegName(c.name), c.folded) << c.name;
+}
+
 TEST(RegistryText, ReadsARegeditExportInUtf16) {
     const auto bytes = ReadWholeFile(JANTREL_TEST_FIXTURES "/regedit-export.reg");
     ASSERT_TRUE(bytes);
