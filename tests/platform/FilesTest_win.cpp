@@ -189,6 +189,18 @@ TEST(AtomicWrite, WritesThroughASymbolicLink) {
     EXPECT_EQ(platform::ReadWholeFile(real), "new");
 }
 
+// A device is no file to replace, under whatever folder it is named.
+TEST(AtomicWrite, RefusesADevice) {
+    TempFolder folder;
+    for (const std::string& device : {std::string("NUL"), folder / "NUL"}) {
+        SCOPED_TRACE(device);
+        std::string problem;
+        EXPECT_FALSE(platform::WriteFileAtomically(device, "x", &problem));
+        EXPECT_EQ(problem, "not a regular file");
+    }
+    EXPECT_EQ(Entries(folder.Path()), std::vector<std::string>{});
+}
+
 // A device or a pipe in a file's place is refused before any read, which could wait.
 TEST(RegularFileRead, RefusesADeviceAndAPipeWithoutWaiting) {
     const std::wstring pipeName =

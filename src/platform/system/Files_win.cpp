@@ -246,6 +246,15 @@ bool ReadAll(HANDLE file, std::string& bytes, DWORD& error) {
     }
 }
 
+// Whether the existing file is a file on a disk, not a device ("NUL", "COM1") that the system
+// finds under any folder. It is opened for no access at all, which neither reads nor locks it.
+bool IsDiskFile(const std::wstring& path) {
+    FileHandle file(::CreateFileW(path.c_str(), 0,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    return !file.Valid() || ::GetFileType(file.Get()) == FILE_TYPE_DISK;
+}
+
 HANDLE OpenForReading(const std::string& path) {
     return ::CreateFileW(Wide(path).c_str(), GENERIC_READ,
                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -361,7 +370,8 @@ bool WriteFileAtomically(const std::string& path, const std::string& content,
     DWORD kept = FILE_ATTRIBUTE_NORMAL;
     const DWORD existing = ::GetFileAttributesW(wideTarget.c_str());
     if (existing != INVALID_FILE_ATTRIBUTES) {
-        if (existing & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) {
+        if (existing & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE) ||
+            !IsDiskFile(wideTarget)) {
             SetProblem(problem, "not a regular file");
             return false;
         }
