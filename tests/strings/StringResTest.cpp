@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "ErrorOf.h"
+#include "FixtureDlls.h"
 #include "RegistrySandbox.h"
 #include "SeparatorScope.h"
 #include "TempFolder.h"
@@ -127,7 +128,7 @@ TEST_F(StringResTest, AMissingStringShowsItsBlocksBaseString) {
     EXPECT_EQ(GetResString(500), "Error: Resource File Not Found");  // \ENU00000.DLL
     EXPECT_EQ(GetResString(46000), "Error: Resource File Not Found");
 
-    platform::SetProgramFolderOverride(JANTREL_FIXTURE_DLLS "/nobase");
+    platform::SetProgramFolderOverride(testing_support::FixtureDlls() + "/nobase");
     Start(1033);
     EXPECT_EQ(GetResString(45001), "Only text");
     EXPECT_EQ(GetResString(45009), "Error: Resource File Not Found");
