@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "platform/system/FileSystem.h"
-#include "platform/system/Text.h"
+#include "platform/system/Utf16.h"
 
 // After our headers: windows.h defines the WinHelp commands, the file attributes and the names
 // of several file calls as macros (of the same values), and WinHelp as WinHelpA or WinHelpW.
@@ -15,11 +15,6 @@
 namespace platform {
 
 namespace {
-
-std::wstring Wide(std::string_view utf8) {
-    const std::u16string units = Utf8ToUtf16(utf8);
-    return std::wstring(units.begin(), units.end());
-}
 
 // The viewer's word for a command; std::nullopt for a command it does not know.
 std::optional<std::string> HtmlHelpWord(uint32_t command) {
@@ -181,11 +176,12 @@ int32_t ShowHelp(bool html, int32_t hwnd, const std::string& file, uint32_t comm
     const std::optional<std::string> word = html ? HtmlHelpWord(command) : WinHelpWord(command);
     if (!word) return 0;
     const bool closing = *word == "close";
-    const std::wstring native = Wide(NativePath(file));
+    const std::wstring native = WideFromUtf8(NativePath(file));
     if (!closing && !IsFile(native)) return 0;
 
     if (const auto viewer = ViewerProgram()) {
-        const std::wstring arguments[] = {Wide(*word), native, Wide(std::to_string(data))};
+        const std::wstring arguments[] = {WideFromUtf8(*word), native,
+                                          WideFromUtf8(std::to_string(data))};
         return Start(*viewer, arguments, std::size(arguments));
     }
     return html ? SystemHtmlHelp(hwnd, native, command, data)
