@@ -1,5 +1,10 @@
 #pragma once
 
+// The Windows build redirects the system's hives instead (RegistrySandbox_win.h).
+#if defined(_WIN32)
+#include "RegistrySandbox_win.h"
+#else
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -41,3 +46,5 @@ class RegistrySandbox {
 };
 
 }  // namespace testing_support
+
+#endif

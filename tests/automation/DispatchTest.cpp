@@ -81,7 +81,7 @@ TEST(Dispatch, CallErrorsCarryTheirAutomationNumbers) {
 // pair, but names fold their ASCII letters only, so they still are.
 TEST(Dispatch, NamesFoldAsciiLettersWhateverTheCLibrarysLocale) {
     testing_support::CLocaleScope locale;
-    ASSERT_TRUE(locale.Set("tr_TR.UTF-8"));
+    ASSERT_TRUE(locale.Set({"tr_TR.UTF-8", "Turkish_Turkey.1254"}));
     const struct {
         const char* a;
         const char* b;

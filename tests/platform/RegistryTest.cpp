@@ -1,58 +1,25 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
-#include <QFile>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <array>
-#include <cerrno>
-#include <chrono>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <type_traits>
 #include <vector>
 
-#include "RegistrySandbox.h"
+#include "RegistryFixture.h"
 #include "platform/registry/RegKey.h"
 #include "platform/registry/Registry.h"
 #include "platform/registry/RegistryForTesting.h"
-#include "platform/registry/RegistryStore.h"
-#include "platform/system/FileLock.h"
-#include "platform/system/FilesForTesting.h"
 
+// The registry functions as a program sees them, on either system: the .reg store on Linux,
+// the system's registry on Windows (each in a sandbox of the test's own, RegistrySandbox.h).
+// What only the store's file shows is in RegistryTest_posix.cpp, what only the system's
+// registry shows in RegistryTest_win.cpp.
 using namespace platform;
 
 namespace {
 
-class RegistryTest : public ::testing::Test {
-  protected:
-    void TearDown() override { EXPECT_EQ(OpenRegKeyCount(), 0u) << "a handle was left open"; }
-
-    RegKeyHandle Create(const std::string& path) {
-        RegKeyHandle key = 0;
-        EXPECT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_READ | KEY_WRITE, &key, nullptr),
-                  ERROR_SUCCESS);
-        return key;
-    }
-    static int32_t SetText(RegKeyHandle key, const std::string& name, const std::string& text) {
-        return RegSetValueExA(key, name, REG_SZ, reinterpret_cast<const uint8_t*>(text.c_str()),
-                              static_cast<uint32_t>(text.size() + 1));
-    }
-    static std::string Enumerate(RegKeyHandle key) {
-        std::string names;
-        for (uint32_t i = 0;; ++i) {
-            std::array<char, 256> name{};
-            uint32_t cch = name.size();
-            if (RegEnumKeyExA(key, i, name.data(), &cch) != ERROR_SUCCESS) break;
-            names += std::string(name.data(), cch) + ";";
-        }
-        return names;
-    }
-
-    testing_support::RegistrySandbox m_Registry;
-};
+using RegistryTest = testing_support::RegistryFixture;
 
 }  // namespace
 
@@ -187,112 +154,6 @@ TEST_F(RegistryTest, DeletingAKeyWithSubkeysIsRefusedAndOpenHandlesSeeTheDeletio
     RegCloseKey(parent);
 }
 
-TEST_F(RegistryTest, EveryCallReadsTheCurrentFile) {
-    const RegKeyHandle key = Create("SOFTWARE\\Shared");
-    m_Registry.Write(
-        "Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Shared]\n"
-        "\"FromElsewhere\"=\"yes\"\n");
-    uint32_t size = 0;
-    EXPECT_EQ(RegQueryValueExA(key, "FromElsewhere", nullptr, nullptr, &size), ERROR_SUCCESS);
-    EXPECT_EQ(size, 4u);
-    // An editor that rewrites the file in place, keeping its inode.
-    QFile file(QString::fromStdString(m_Registry.Path()));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(
-        "Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Shared]\n"
-        "\"Edited\"=\"in place\"\n");
-    file.close();
-    EXPECT_EQ(RegQueryValueExA(key, "FromElsewhere", nullptr, nullptr, &size),
-              ERROR_FILE_NOT_FOUND);
-    EXPECT_EQ(RegQueryValueExA(key, "Edited", nullptr, nullptr, &size), ERROR_SUCCESS);
-    RegCloseKey(key);
-}
-
-// Another process's version of the file can look like the one read last: same inode (a rename
-// frees one that the next file may get), same size, and a modification time in the same clock
-// step. A change writes the tree back, so it must start from the file's real contents.
-TEST_F(RegistryTest, AChangeStartsFromTheFileEvenWhenAnotherVersionLooksAlike) {
-    const RegKeyHandle key = Create("SOFTWARE\\Shared");
-    ASSERT_EQ(SetText(key, "Counter", "1"), ERROR_SUCCESS);
-    struct stat before {};
-    ASSERT_EQ(::stat(m_Registry.Path().c_str(), &before), 0);
-    // Another writer's version: same length, same inode, the same modification time.
-    std::string text = m_Registry.Text();
-    const auto at = text.find("\"Counter\"=\"1\"");
-    ASSERT_NE(at, std::string::npos);
-    text[at + 11] = '2';
-    QFile file(QString::fromStdString(m_Registry.Path()));
-    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-    ASSERT_EQ(file.write(text.data(), qint64(text.size())), qint64(text.size()));
-    file.close();
-    const timespec times[2] = {before.st_atim, before.st_mtim};
-    ASSERT_EQ(::utimensat(AT_FDCWD, m_Registry.Path().c_str(), times, 0), 0);
-
-    ASSERT_EQ(SetText(key, "Other", "x"), ERROR_SUCCESS);
-    EXPECT_NE(m_Registry.Text().find("\"Counter\"=\"2\""), std::string::npos)
-        << "the other writer's value was lost:\n"
-        << m_Registry.Text();
-    RegCloseKey(key);
-}
-
-TEST_F(RegistryTest, AnUnparsableFileIsReportedAndNeverOverwritten) {
-    const std::string broken =
-        "Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE]\n"
-        "\"Path\"=\"C:\\Temp\"\n";
-    m_Registry.Write(broken);
-    RegKeyHandle key = 0;
-    EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE", 0, 0, &key), ERROR_BADDB);
-    EXPECT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\New", 0, 0, &key, nullptr),
-              ERROR_BADDB);
-    EXPECT_EQ(
-        RegSetValueExA(HKEY_LOCAL_MACHINE, "x", REG_SZ, reinterpret_cast<const uint8_t*>("1"), 2),
-        ERROR_BADDB);
-    EXPECT_EQ(m_Registry.Text(), broken);
-    EXPECT_EQ(RegistryProblem().rfind(m_Registry.Path() + ":4: ", 0), 0u) << RegistryProblem();
-}
-
-TEST_F(RegistryTest, AFailedWriteLeavesTheFileAsItWas) {
-    const RegKeyHandle key = Create("SOFTWARE\\Safe");
-    ASSERT_EQ(SetText(key, "A", "1"), ERROR_SUCCESS);
-    const std::string before = m_Registry.Text();
-    ASSERT_TRUE(m_Registry.BlockWrites());
-    EXPECT_EQ(SetText(key, "B", "2"), ERROR_ACCESS_DENIED);
-    EXPECT_EQ(m_Registry.Text(), before);
-    uint32_t size = 0;
-    EXPECT_EQ(RegQueryValueExA(key, "A", nullptr, nullptr, &size), ERROR_SUCCESS);
-    RegCloseKey(key);
-}
-
-TEST_F(RegistryTest, ConcurrentWritersFromOtherProcessesLoseNothing) {
-    constexpr int kWriters = 12;
-    std::vector<std::unique_ptr<QProcess>> writers;
-    for (int i = 0; i < kWriters; ++i) {
-        auto process = std::make_unique<QProcess>();
-        process->start(JANTREL_REG_TOOL,
-                       {"set", "HKLM\\SOFTWARE\\Race", QString("Writer%1").arg(i), "done"});
-        writers.push_back(std::move(process));
-    }
-    // This process writes at the same time.
-    const RegKeyHandle key = Create("SOFTWARE\\Race");
-    for (int i = 0; i < 20; ++i) {
-        ASSERT_EQ(SetText(key, "Local" + std::to_string(i), "done"), ERROR_SUCCESS);
-    }
-    for (auto& process : writers) {
-        ASSERT_TRUE(process->waitForFinished(60000));
-        EXPECT_EQ(process->exitCode(), 0) << process->readAllStandardError().toStdString();
-    }
-    int count = 0;
-    for (uint32_t i = 0;; ++i) {
-        std::array<char, 64> name{};
-        uint32_t cch = name.size();
-        if (RegEnumValueA(key, i, name.data(), &cch, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
-            break;
-        ++count;
-    }
-    EXPECT_EQ(count, kWriters + 20);
-    RegCloseKey(key);
-}
-
 static_assert(!std::is_copy_constructible_v<RegKey> && !std::is_copy_assignable_v<RegKey>);
 static_assert(std::is_nothrow_move_constructible_v<RegKey> &&
               std::is_nothrow_move_assignable_v<RegKey>);
@@ -342,6 +203,42 @@ TEST_F(RegistryTest, ARegKeyThatCannotBeOpenedSaysWhy) {
     EXPECT_EQ(HiveKey("HKLM"), HKEY_LOCAL_MACHINE);
     EXPECT_EQ(HiveKey("hkey_classes_root"), HKEY_CLASSES_ROOT);
     EXPECT_EQ(HiveKey("SOFTWARE"), 0u);
+}
+
+// A key name is at most 255 characters, counted as the system counts them (UTF-16 code units),
+// however many bytes its UTF-8 takes; the same names are taken on both systems.
+TEST_F(RegistryTest, AKeyNameIsAtMost255CharactersWhateverItsBytes) {
+    const auto times = [](const std::string& text, size_t count) {
+        std::string out;
+        for (size_t i = 0; i < count; ++i) out += text;
+        return out;
+    };
+    const std::string accented = "\xc3\xa9";       // é: 2 bytes, 1 character
+    const std::string emoji = "\xf0\x9f\x98\x80";  // outside the basic plane: 4 bytes, 2 units
+    const struct {
+        std::string name;
+        bool taken;
+    } rows[] = {
+        {times("k", 255), true},         {times("k", 256), false},
+        {times(accented, 255), true},    {times(accented, 256), false},
+        {times(emoji, 127) + "k", true}, {times(emoji, 128), false},
+    };
+    RegKey parent = RegKey::Create(HKEY_LOCAL_MACHINE, "SOFTWARE\\Lengths");
+    ASSERT_TRUE(parent);
+    for (const auto& row : rows) {
+        const auto label = std::to_string(row.name.size()) + " bytes";
+        int32_t status = ERROR_SUCCESS;
+        EXPECT_EQ(RegKey::Create(parent.Handle(), row.name, &status).IsOpen(), row.taken) << label;
+        EXPECT_EQ(status, row.taken ? ERROR_SUCCESS : ERROR_INVALID_PARAMETER) << label;
+    }
+    // Read back from the registry's text (on Linux: the store's file parsed anew).
+    m_Registry.Write(m_Registry.Text());
+    const std::vector<std::string> expected = {times("k", 255), times(accented, 255),
+                                               times(emoji, 127) + "k"};
+    EXPECT_EQ(parent.SubkeyNames(), expected);
+    for (const auto& name : expected) {
+        EXPECT_TRUE(RegKey::Open(parent.Handle(), name)) << name.size() << " bytes";
+    }
 }
 
 TEST_F(RegistryTest, TextGivesAWholeValueOfAnySize) {
@@ -395,20 +292,6 @@ TEST_F(RegistryTest, SubkeyNamesAndValueNamesComeInEnumerationOrderWhole) {
     EXPECT_EQ(RegKey().SubkeyNames(), std::nullopt);  // not open
 }
 
-TEST_F(RegistryTest, AFailedWriteSaysWhyAndLeavesTheFileAsItWas) {
-    RegKey key = RegKey::Create(HKEY_LOCAL_MACHINE, "SOFTWARE\\Full");
-    ASSERT_EQ(key.SetText("A", "1"), ERROR_SUCCESS);
-    const std::string before = m_Registry.Text();
-    SetWriteFaultForTesting([](WriteStep step) { return step == WriteStep::Write ? ENOSPC : 0; });
-    const int32_t status = key.SetText("B", "2");
-    SetWriteFaultForTesting({});
-    EXPECT_EQ(status, ERROR_ACCESS_DENIED);
-    EXPECT_EQ(RegistryProblem(), m_Registry.Path() + " cannot be written: No space left on device");
-    EXPECT_EQ(m_Registry.Text(), before);
-    EXPECT_EQ(key.Text("A"), "1");
-    EXPECT_EQ(key.Text("B"), std::nullopt);
-}
-
 TEST_F(RegistryTest, NamesAndTextsThatAreNotUtf8AreRefusedAndNeverReachTheFile) {
     RegKey key = RegKey::Create(HKEY_LOCAL_MACHINE, "SOFTWARE\\Utf8");
     ASSERT_EQ(key.SetText("Good", "1"), ERROR_SUCCESS);
@@ -457,10 +340,10 @@ TEST_F(RegistryTest, TextsComeBackExactlyThroughTheApiAndTheFile) {
         ASSERT_EQ(key.SetText(text, text), ERROR_SUCCESS) << row;
         EXPECT_EQ(key.Text(text), text) << row;
     }
-    // Read again from the file, not from what this process remembers of it.
-    const std::string file = m_Registry.Text();
-    std::filesystem::remove(m_Registry.Path());
-    m_Registry.Write(file);
+    // Read again from the registry's text, not from what this process remembers: on Linux a
+    // new file of the store (written beside the old one and renamed: another file, parsed
+    // anew), on Windows every value set again from the text.
+    m_Registry.Write(m_Registry.Text());
     const auto values = key.Values();
     ASSERT_TRUE(values);
     ASSERT_EQ(values->size(), std::size(texts));
@@ -470,77 +353,4 @@ TEST_F(RegistryTest, TextsComeBackExactlyThroughTheApiAndTheFile) {
     for (const auto& value : *values) {
         EXPECT_EQ(value.value.data, value.name + '\0') << testing::PrintToString(value.name);
     }
-}
-
-TEST_F(RegistryTest, WritersThroughALinkTakeTheLockOfTheFileItLeadsTo) {
-    RegKey key = RegKey::Create(HKEY_LOCAL_MACHINE, "SOFTWARE\\Linked");
-    ASSERT_EQ(key.SetText("Real", "1"), ERROR_SUCCESS);
-    const std::string link = m_Registry.Folder() + "/link.reg";
-    std::filesystem::create_symlink("registry.reg", link);
-    setenv("JANTREL_REGISTRY", link.c_str(), 1);
-    EXPECT_EQ(key.SetText("ThroughTheLink", "1"), ERROR_SUCCESS);
-    EXPECT_TRUE(std::filesystem::exists(m_Registry.Path() + ".lock"));
-    EXPECT_FALSE(std::filesystem::exists(link + ".lock"));
-
-    // A holder of the real file's lock keeps writers through the link out.
-    FileLock holder;
-    ASSERT_TRUE(holder.Lock(m_Registry.Path() + ".lock", std::chrono::milliseconds(0), nullptr));
-    SetRegistryLockWaitForTesting(std::chrono::milliseconds(50));
-    const int32_t status = key.SetText("Blocked", "1");
-    SetRegistryLockWaitForTesting(std::nullopt);
-    setenv("JANTREL_REGISTRY", m_Registry.Path().c_str(), 1);
-    EXPECT_EQ(status, ERROR_ACCESS_DENIED);
-    EXPECT_EQ(RegistryProblem(), m_Registry.Path() + ".lock: the lock was not free within 50 ms");
-    EXPECT_EQ(key.Text("Blocked"), std::nullopt);
-    holder.Unlock();
-    EXPECT_EQ(key.SetText("Free", "1"), ERROR_SUCCESS);
-    EXPECT_EQ(key.Text("ThroughTheLink"), "1");
-}
-
-TEST_F(RegistryTest, ConcurrentWritersThroughALinkAndTheRealPathLoseNothing) {
-    const std::string link = m_Registry.Folder() + "/link.reg";
-    std::filesystem::create_symlink(m_Registry.Path(), link);
-    constexpr int kWriters = 16;
-    std::vector<std::unique_ptr<QProcess>> writers;
-    for (int i = 0; i < kWriters; ++i) {
-        auto process = std::make_unique<QProcess>();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("JANTREL_REGISTRY",
-                   QString::fromStdString(i % 2 == 0 ? link : m_Registry.Path()));
-        process->setProcessEnvironment(env);
-        process->start(JANTREL_REG_TOOL,
-                       {"set", "HKLM\\SOFTWARE\\Race", QString("Writer%1").arg(i), "done"});
-        writers.push_back(std::move(process));
-    }
-    for (auto& process : writers) {
-        ASSERT_TRUE(process->waitForFinished(60000));
-        EXPECT_EQ(process->exitCode(), 0) << process->readAllStandardError().toStdString();
-    }
-    const RegKey key = RegKey::Open(HKEY_LOCAL_MACHINE, "SOFTWARE\\Race");
-    ASSERT_TRUE(key);
-    for (int i = 0; i < kWriters; ++i) {
-        EXPECT_EQ(key.Text("Writer" + std::to_string(i)), "done") << i;
-    }
-}
-
-TEST_F(RegistryTest, AStoreThatIsNotARegularFileIsRefusedWithoutWaiting) {
-    ASSERT_EQ(::mkfifo(m_Registry.Path().c_str(), 0600), 0);
-    int32_t status = ERROR_SUCCESS;
-    EXPECT_FALSE(RegKey::Open(HKEY_LOCAL_MACHINE, "SOFTWARE", &status));
-    EXPECT_EQ(status, ERROR_BADDB);
-    EXPECT_EQ(RegistryProblem(),
-              m_Registry.Path() + ": the file cannot be read: not a regular file");
-    EXPECT_FALSE(RegKey::Create(HKEY_LOCAL_MACHINE, "SOFTWARE\\X", &status));
-    EXPECT_EQ(status, ERROR_BADDB);
-}
-
-TEST_F(RegistryTest, AReadOnlyStoreIsNotReplaced) {
-    const RegKeyHandle key = Create("SOFTWARE\\Kept");
-    ASSERT_EQ(SetText(key, "Value", "1"), ERROR_SUCCESS);
-    const std::string before = m_Registry.Text();
-    ASSERT_EQ(::chmod(m_Registry.Path().c_str(), 0444), 0);
-    EXPECT_EQ(SetText(key, "Value", "2"), ERROR_ACCESS_DENIED);
-    EXPECT_EQ(RegistryProblem(), m_Registry.Path() + " cannot be written: the file is read-only");
-    EXPECT_EQ(m_Registry.Text(), before);
-    RegCloseKey(key);
 }

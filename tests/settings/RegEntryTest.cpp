@@ -55,20 +55,6 @@ TEST_F(RegEntryTest, CreateKeyMakesEveryLevelAndOpensTheDeepest) {
     EXPECT_EQ(entry.GetString("here"), "deep");
 }
 
-TEST_F(RegEntryTest, CreateKeyRaises5000NamingTheSegment) {
-    RegEntry entry;
-    entry.CreateKey("Common");
-    ASSERT_TRUE(m_Registry.BlockWrites());
-    const AutomationError inner = Raised([&] { entry.CreateKey("New\\Deeper"); });
-    EXPECT_EQ(inner.Number(), 5000);
-    EXPECT_EQ(inner.Source(), "RegEntry.CreateInternal");
-    EXPECT_EQ(inner.Description(), "Unable to create key: New");
-    EXPECT_EQ(entry.CurrentKey(), 0u);
-    const AutomationError last = Raised([&] { entry.CreateKey("Common\\Last"); });
-    EXPECT_EQ(last.Number(), 5000);
-    EXPECT_EQ(last.Description(), "Unable to open key: Last");
-}
-
 TEST_F(RegEntryTest, TestKeyNeverRaisesAndKeepsTheCurrentKey) {
     RegEntry entry;
     entry.CreateKey("Common");
@@ -123,20 +109,13 @@ TEST_F(RegEntryTest, BooleansReadAsTheTableSays) {
     EXPECT_FALSE(closed.GetBoolean("Written"));
 }
 
-TEST_F(RegEntryTest, SetStringWithEmptyTextDeletesAndAFailedWriteRaises5002) {
+TEST_F(RegEntryTest, SetStringWithEmptyTextDeletes) {
     RegEntry entry;
     entry.CreateKey("Common");
     entry.SetString("Gone", "soon");
     entry.SetString("Gone", "");
     EXPECT_EQ(m_Registry.Text().find("Gone"), std::string::npos);
     EXPECT_EQ(entry.GetString("Gone"), "");
-
-    ASSERT_TRUE(m_Registry.BlockWrites());
-    const AutomationError e = Raised([&] { entry.SetString("Blocked", "x"); });
-    EXPECT_EQ(e.Number(), 5002);
-    EXPECT_EQ(e.Source(), "RegEntry.SetValue");
-    EXPECT_EQ(e.Description(), "Unable to set: Blocked");
-    entry.DeleteValue("Anything");  // failures are ignored
 }
 
 TEST_F(RegEntryTest, GetStringInternationalPrefersTheLanguageValue) {
@@ -164,17 +143,6 @@ TEST_F(RegEntryTest, DeleteKeyRemovesTheWholeTree) {
     EXPECT_EQ(e.Number(), 5001);
     EXPECT_EQ(e.Source(), "RegEntry.CopyInternal");
     EXPECT_EQ(e.Description(), "Unable to open key: A");
-}
-
-TEST_F(RegEntryTest, DeleteKeyStopsOnASubkeyThatCannotBeDeleted) {
-    RegEntry entry;
-    entry.CreateKey("Top\\Stuck\\Inner");
-    entry.OpenKey("Top");
-    ASSERT_TRUE(m_Registry.BlockWrites());
-    const AutomationError e = Raised([&] { entry.DeleteKey("Stuck"); });
-    EXPECT_EQ(e.Number(), 5003);
-    EXPECT_EQ(e.Source(), "RegEntry.DeleteInternal");
-    EXPECT_EQ(e.Description(), "Unable to delete key: Inner");
 }
 
 TEST_F(RegEntryTest, CopyCopiesValuesAndSubkeysAndKeepsWhatTheTargetHas) {

@@ -5,11 +5,12 @@
 
 #include "platform/registry/RegistryText.h"  // value types REG_SZ, REG_DWORD, ...
 
-// The registry functions of this platform, on the store of RegistryStore.h. Names are UTF-8
-// (this platform's ANSI code page); text values are converted to UTF-16 in the store and back,
-// as the ANSI functions convert them. Every call reads the current file, so a change made by
-// another process is seen at once. These keep the shape of the Windows functions, buffers and
-// all, for the code that mirrors them; RegKey.h is the same registry as a C++ interface.
+// The registry functions of this platform: on Linux the store of RegistryStore.h, on Windows
+// the system's registry. Names are UTF-8 (this platform's ANSI code page); text values are
+// converted to UTF-16 in the registry and back, as the ANSI functions convert them. Every call
+// reads the current registry (on Linux its current file), so a change made by another process
+// is seen at once. These keep the shape of the Windows functions, buffers and all, for the code
+// that mirrors them; RegKey.h is the same registry as a C++ interface.
 namespace platform {
 
 using RegKeyHandle = uint32_t;

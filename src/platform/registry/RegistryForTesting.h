@@ -11,7 +11,8 @@ namespace platform {
 size_t OpenRegKeyCount();
 
 // Replaces how long a change of the store waits for another holder of its lock (10 s);
-// std::nullopt restores it.
+// std::nullopt restores it. The system's registry of Windows takes no lock of ours: there it
+// does nothing.
 void SetRegistryLockWaitForTesting(std::optional<std::chrono::milliseconds> wait);
 
 }  // namespace platform

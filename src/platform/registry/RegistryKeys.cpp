@@ -5,10 +5,13 @@
 #include <optional>
 
 #include "platform/registry/RegistryForTesting.h"
+#include "platform/registry/RegistryNames.h"
 #include "platform/registry/RegistryStore.h"
-#include "platform/system/Text.h"
 
 namespace platform {
+
+using regnames::IsName;
+using regnames::SplitSubKey;
 
 namespace {
 
@@ -46,24 +49,6 @@ std::optional<KeyPath> PathOf(RegKeyHandle hKey) {
     const auto& open = OpenHandles().open;
     if (const auto it = open.find(hKey); it != open.end()) return it->second;
     return std::nullopt;
-}
-
-// Names and texts are UTF-8: anything else could not be written to the store's file as text
-// and read back the same.
-bool IsName(const std::string& name) {
-    return IsValidUtf8(name);
-}
-
-// The levels of a subkey path; std::nullopt for an empty level (two "\" in a row). One
-// trailing "\" is allowed. The caller has checked that the path is UTF-8.
-std::optional<KeyPath> SplitSubKey(const std::string& subKey) {
-    if (subKey.empty()) return KeyPath{};
-    KeyPath levels = SplitKeyPath(subKey);
-    if (levels.size() > 1 && levels.back().empty()) levels.pop_back();
-    for (const auto& level : levels) {
-        if (level.empty()) return std::nullopt;
-    }
-    return levels;
 }
 
 int32_t StoreError(StoreStatus status) {
@@ -166,9 +151,7 @@ int32_t CreateKey(RegKeyHandle parent, const std::string& subKey, RegKeyHandle& 
     const auto levels = SplitSubKey(subKey);
     if (!levels) return ERROR_INVALID_PARAMETER;
     for (const auto& level : *levels) {
-        if (level.size() > kMaxRegKeyNameLength || !IsStorableName(level)) {
-            return ERROR_INVALID_PARAMETER;
-        }
+        if (!regnames::IsNewKeyName(level)) return ERROR_INVALID_PARAMETER;
     }
     KeyPath path = PathOf(parent).value_or(KeyPath{});
     bool added = false;
@@ -209,8 +192,9 @@ int32_t QueryValue(RegKeyHandle key, const std::string& name, RegValue& value) {
 }
 
 int32_t SetValue(RegKeyHandle key, const std::string& name, uint32_t type, std::string_view data) {
-    if (!IsStorableName(name) || !IsName(name)) return ERROR_INVALID_PARAMETER;
-    if (IsTextType(type) && !IsValidUtf8(data)) return ERROR_INVALID_PARAMETER;
+    if (!regnames::IsValueName(name) || !regnames::IsValueData(type, data)) {
+        return ERROR_INVALID_PARAMETER;
+    }
     const RegValueData value{type, IsTextType(type) ? Utf8ToUtf16Bytes(data) : std::string(data)};
     return ChangeKey(key, [&](RegKeyNode& node, bool& changed) {
         const std::string folded = FoldRegName(name);

@@ -8,8 +8,9 @@
 #include "platform/registry/RegKey.h"
 #include "platform/registry/Registry.h"
 
-// The registry's operations on key handles, on the store of RegistryStore.h: the one place
-// where each operation is done. The Reg...A functions (Registry.h) and RegKey (RegKey.h) are
+// The registry's operations on key handles: the one place where each operation is done, on
+// the store of RegistryStore.h (RegistryKeys.cpp, Linux) or on the system's registry
+// (RegistryKeys_win.cpp, Windows). The Reg...A functions (Registry.h) and RegKey (RegKey.h) are
 // thin over these; only platform/ includes this header. Each returns a result code of
 // Registry.h and hands out whole names and values.
 namespace platform::regkeys {

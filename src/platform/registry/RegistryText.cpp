@@ -296,7 +296,7 @@ RegParseResult ParseRegText(std::string_view bytes) {
             std::string full;
             for (const auto& segment : SplitKeyPath(path)) {
                 if (segment.empty()) return fail("a key path with an empty key name");
-                if (segment.size() > kMaxRegKeyNameLength)
+                if (Utf16Length(segment) > kMaxRegKeyNameLength)
                     return fail("a key name longer than " + std::to_string(kMaxRegKeyNameLength) +
                                 " characters");
                 if (full.empty()) {

@@ -22,7 +22,8 @@ inline constexpr uint32_t REG_MULTI_SZ = 7;
 // Keys nest at most this deep below their hive, as in the Windows registry: creating a key
 // deeper fails, and a .reg text with a deeper key is refused.
 inline constexpr std::size_t kMaxRegKeyDepth = 512;
-// A key name (one level of a path) is at most this many characters long.
+// A key name (one level of a path) is at most this many characters long, counted as the
+// system counts them: in UTF-16 code units.
 inline constexpr std::size_t kMaxRegKeyNameLength = 255;
 
 // True for the types whose data are text (UTF-16LE in the store).
