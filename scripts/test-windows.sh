@@ -17,8 +17,8 @@ logs=$build/wine-logs
 suite_timeout=300
 boot_timeout=300
 # The suites whose results must not follow the user's locale: case folding, number texts, the
-# conversions and the locale itself.
-locale_sensitive=(portable_tests automation_tests platform_tests)
+# conversions, the locale itself, the language of the string tables and the helpers' texts.
+locale_sensitive=(portable_tests automation_tests platform_tests strings_tests util_tests)
 german=de_DE.UTF-8
 
 export WINEPREFIX=$build/wineprefix

@@ -24,10 +24,12 @@ inline constexpr char kHelpRecordsEnd[] = "-- end of the arguments --";
 // one argument per line and a closing line.
 class HelpViewerStub {
   public:
-    HelpViewerStub() {
+    // The recorder is the one of the program folder at this moment: make the stub before a
+    // test moves the program folder (SetProgramFolderOverride).
+    HelpViewerStub() : m_Recorder(Recorder()) {
         m_Calls = m_Folder.Folder("calls");
         m_Environment.Set(kHelpRecordsVariable, m_Calls);
-        m_Environment.Set("JANTREL_HELP_VIEWER", Recorder());
+        m_Environment.Set("JANTREL_HELP_VIEWER", m_Recorder);
     }
     HelpViewerStub(const HelpViewerStub&) = delete;
     HelpViewerStub& operator=(const HelpViewerStub&) = delete;
@@ -44,7 +46,7 @@ class HelpViewerStub {
     // (POSIX systems: the desktop's opener).
     void UseDesktopOpener() {
         const std::string bin = m_Folder.Folder("bin");
-        std::filesystem::create_symlink(PathOf(Recorder()), PathOf(bin + "/xdg-open"));
+        std::filesystem::create_symlink(PathOf(m_Recorder), PathOf(bin + "/xdg-open"));
         m_Environment.Unset("JANTREL_HELP_VIEWER");
         m_Environment.Set("PATH", bin + ":" + m_Environment.Saved("PATH").value_or(""));
     }
@@ -81,6 +83,7 @@ class HelpViewerStub {
         return calls;
     }
 
+    std::string m_Recorder;
     TempFolder m_Folder;
     std::string m_Calls;
     EnvironmentScope m_Environment;

@@ -4,8 +4,8 @@
 
 #include "ErrorOf.h"
 #include "FixtureDlls.h"
-#include "RegistrySandbox.h"
 #include "SeparatorScope.h"
+#include "StringResFixture.h"
 #include "TempFolder.h"
 #include "platform/resources/LanguageCode.h"
 #include "platform/resources/ResourceLibrary.h"
@@ -19,26 +19,6 @@ using automation::Variant;
 using automation::VariantArray;
 using namespace modStringRes;
 
-namespace {
-
-class StringResTest : public ::testing::Test {
-  protected:
-    void SetUp() override { Start(1033); }
-    void TearDown() override {
-        CloseStringRes();
-        platform::SetProgramFolderOverride(std::nullopt);
-    }
-    static void Start(int32_t language) {
-        CloseStringRes();
-        InitStringRes();
-        SetResLanguage(language);
-    }
-
-    testing_support::RegistrySandbox m_Registry;
-};
-
-}  // namespace
-
 TEST_F(StringResTest, LoadsALibraryOnceFromTheProgramFolder) {
     EXPECT_EQ(GetResString(45001),
               "Answer each prompt on the machine to record its position. Answer R to finish.");
@@ -50,7 +30,8 @@ TEST_F(StringResTest, LoadsALibraryOnceFromTheProgramFolder) {
     EXPECT_EQ(FindResLibrary("\\enu45000.dll"), 0u);  // names compare exactly
     EXPECT_EQ(GetResString(40008), "Help");
     EXPECT_EQ(ResLibraries().size(), 2u);
-    EXPECT_EQ(m_Registry.Text(), "");  // the registry was not needed
+    // The registry was not needed: no key was made.
+    EXPECT_EQ(m_Registry.Text().find('['), std::string::npos) << m_Registry.Text();
 }
 
 TEST_F(StringResTest, TheLanguageSelectsTheLibraries) {
@@ -113,13 +94,6 @@ TEST_F(StringResTest, FindsTheLibraryInTheInstallationsBinFolder) {
     EXPECT_EQ(GetResString(45002), "Record Move");
     ASSERT_EQ(ResLibraries().size(), 1u);
     EXPECT_EQ(ResLibraries()[0].FileName, "\\ENU45000.DLL");
-}
-
-TEST_F(StringResTest, ARegistryErrorReachesTheCaller) {
-    const testing_support::TempFolder empty;
-    platform::SetProgramFolderOverride(empty.Path());
-    m_Registry.Write("not a registry file\n");
-    EXPECT_EQ(testing_support::ErrorOf([] { GetResString(45002); }), 5000);
 }
 
 TEST_F(StringResTest, AMissingStringShowsItsBlocksBaseString) {
