@@ -56,3 +56,13 @@ TEST_F(HelpViewerTest, NothingStartsForAMissingFileOrAnUnknownCommand) {
     EXPECT_EQ(HtmlHelp(0, m_File, 0x7777, 0), 0);
     EXPECT_EQ(WinHelp(0, m_File, HH_CLOSE_ALL, 0), 0);
 }
+
+TEST_F(HelpViewerTest, ANameOutsideAsciiOrWithAShellsSignsReachesTheViewerWhole) {
+    // UTF-8 here, UTF-16 at the system's calls on Windows: nothing is lost to a code page, and
+    // neither a shell nor the command interpreter expands anything.
+    const std::string file = m_Folder.File("Hilfe äöü 日本/%PATH% ^&!x! 😀.chm");
+    const int32_t pid = HtmlHelp(0, file, HH_HELP_CONTEXT, 7);
+    ASSERT_GT(pid, 0);
+    const std::map<int32_t, Arguments> expected = {{pid, {"context", NativePath(file), "7"}}};
+    EXPECT_EQ(m_Viewer.WaitForCalls(1), expected);
+}
