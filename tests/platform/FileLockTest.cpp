@@ -1,8 +1,6 @@
-// The exclusive file lock of the registry store and its bounded wait.
+// The exclusive file lock of the registry store and its bounded wait, alike on every system;
+// FileLockTest_posix.cpp and FileLockTest_win.cpp hold what one system adds.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <string>
@@ -49,56 +47,38 @@ TEST(FileLock, ALockFreedDuringTheWaitIsTaken) {
     EXPECT_TRUE(waiter.Held());
 }
 
-TEST(FileLock, ALockFileThatIsNotARegularFileIsRefusedWithoutWaiting) {
-    testing_support::TempFolder folder;
-    const std::string fifo = folder / "fifo.lock";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    FileLock lock;
-    std::string problem;
-    EXPECT_FALSE(lock.Lock(fifo, 60s, &problem));
-    EXPECT_EQ(problem, "not a regular file");
-    EXPECT_FALSE(lock.Lock(folder.Folder("dir.lock"), 60s, &problem));
-    EXPECT_FALSE(problem.empty());
-}
-
 TEST(FileLock, WaitsAreWrittenAsPeopleReadThem) {
     EXPECT_EQ(DescribeWait(10s), "10 s");
     EXPECT_EQ(DescribeWait(250ms), "250 ms");
     EXPECT_EQ(DescribeWait(1500ms), "1500 ms");
 }
 
-// A lock file made by another user (root, say) may be read-only for this one: the lock is taken
-// on a file opened for reading, and it is still the one lock that every writer shares.
-TEST(FileLock, ALockFileThatThisUserCannotWriteStillLocks) {
+// A folder in the lock file's place is refused at once, whatever the wait.
+TEST(FileLock, AFolderAsTheLockFileIsRefusedWithoutWaiting) {
     testing_support::TempFolder folder;
-    const std::string path = folder / "store.lock";
-    {
-        FileLock creator;
-        ASSERT_TRUE(creator.Lock(path, 0ms, nullptr));
-    }
-    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
-    const bool privileged = ::geteuid() == 0;
-    if (privileged) {
-        ASSERT_EQ(::chmod(folder.Path().c_str(), 0755), 0);
-    }
-    // In a child that is not root (root passes every access check): 0 locked, 1 refused as held,
-    // 2 refused otherwise, 3 could not become another user.
-    auto lockInChild = [&] {
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            if (privileged && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
-            FileLock lock;
-            std::string problem;
-            if (lock.Lock(path, 0ms, &problem)) ::_exit(0);
-            ::_exit(problem.find("not free") != std::string::npos ? 1 : 2);
-        }
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    };
+    int tries = 0;
+    SetFileLockRetryHookForTesting([&](int) { ++tries; });
+    FileLock lock;
+    std::string problem;
+    EXPECT_FALSE(lock.Lock(folder.Folder("dir.lock"), 60s, &problem));
+    SetFileLockRetryHookForTesting({});
+    EXPECT_FALSE(lock.Held());
+    EXPECT_FALSE(problem.empty());
+    EXPECT_EQ(tries, 0);
+}
+
+// Lock files are named in any script.
+TEST(FileLock, ALockFileWithANameInAnyScriptLocks) {
+    testing_support::TempFolder folder;
+    const std::string path = folder /
+                             "Gr\xC3\xBC\xC3\x9F"
+                             "e-\xE6\x97\xA5\xE6\x9C\xAC.lock";
     FileLock holder;
-    ASSERT_TRUE(holder.Lock(path, 0ms, nullptr));
-    EXPECT_EQ(lockInChild(), 1) << "the parent holds it: one lock for both";
+    std::string problem;
+    ASSERT_TRUE(holder.Lock(path, 0ms, &problem)) << problem;
+    FileLock waiter;
+    EXPECT_FALSE(waiter.Lock(path, 0ms, &problem));
+    EXPECT_EQ(problem, "the lock was not free within 0 ms");
     holder.Unlock();
-    EXPECT_EQ(lockInChild(), 0);
+    EXPECT_TRUE(waiter.Lock(path, 0ms, &problem)) << problem;
 }

@@ -1,44 +1,46 @@
+// Listings, attributes and folders: what every system does alike. FileSystemTest_posix.cpp and
+// FileSystemTest_win.cpp hold each system's own meanings (links, hidden entries, short names).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 #include "TempFolder.h"
 #include "platform/system/FileSystem.h"
 
-namespace fs = std::filesystem;
 using namespace platform;
+using testing_support::PathOf;
 using Names = std::vector<std::string>;
 
 namespace {
 
-// A folder with an entry of every kind.
-class FileSystemTest : public ::testing::Test {
+// A folder of ordinary files and one subfolder, names in several scripts among them.
+class PortableFolder : public ::testing::Test {
   protected:
     void SetUp() override {
         dir = m_Root.Folder("dir");
         m_Root.File("dir/a.txt");
         m_Root.File("dir/b.dat");
         m_Root.File("dir/\xC3\xA9.bin");
-        m_Root.File("dir/.hidden");
+        m_Root.File(
+            "dir/Gr\xC3\xBC\xC3\x9F"
+            "e.ini");
+        m_Root.File("dir/\xE6\x97\xA5\xE6\x9C\xAC.ini");
         m_Root.File("dir/sub/inner.txt");
-        m_Root.Folder("dir/.hiddendir");
-        fs::permissions(m_Root.File("dir/ro.txt"),
-                        fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
-                        fs::perm_options::remove);
-        fs::create_directory_symlink(dir + "/sub", dir + "/linkdir");
-        fs::create_symlink(dir + "/a.txt", dir + "/linkfile");
-        fs::create_symlink(dir + "/gone", dir + "/broken");
     }
 
     testing_support::TempFolder m_Root;
     std::string dir;
 };
 
+const std::string kGerman =
+    "Gr\xC3\xBC\xC3\x9F"
+    "e.ini";
+const std::string kJapanese = "\xE6\x97\xA5\xE6\x9C\xAC.ini";
+
 }  // namespace
 
-TEST_F(FileSystemTest, ListingsFollowThePatternAndTheAttributeMask) {
-    const Names ordinary = {"a.txt", "b.dat", "broken", "linkfile", "ro.txt", "\xC3\xA9.bin"};
+TEST_F(PortableFolder, ListingsFollowThePatternAndTheFolderBitOfTheMask) {
+    const Names ordinary = {kGerman, "a.txt", "b.dat", "\xC3\xA9.bin", kJapanese};
     const struct {
         std::string pattern;
         uint32_t mask;
@@ -50,22 +52,15 @@ TEST_F(FileSystemTest, ListingsFollowThePatternAndTheAttributeMask) {
         {dir + "\\*.*", 0, ordinary},
         {dir + "/*",
          FILE_ATTRIBUTE_DIRECTORY,
-         {".", "..", "a.txt", "b.dat", "broken", "linkdir", "linkfile", "ro.txt", "sub",
-          "\xC3\xA9.bin"}},
-        {dir + "/*",
-         FILE_ATTRIBUTE_HIDDEN,
-         {".hidden", "a.txt", "b.dat", "broken", "linkfile", "ro.txt", "\xC3\xA9.bin"}},
-        {dir + "/*",
-         FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_DIRECTORY,
-         {".", "..", ".hidden", ".hiddendir", "a.txt", "b.dat", "broken", "linkdir", "linkfile",
-          "ro.txt", "sub", "\xC3\xA9.bin"}},
-        {dir + "/*.txt", 0, {"a.txt", "ro.txt"}},
+         {".", "..", kGerman, "a.txt", "b.dat", "sub", "\xC3\xA9.bin", kJapanese}},
+        {dir + "/*.txt", 0, {"a.txt"}},
+        {dir + "/*.ini", 0, {kGerman, kJapanese}},
         {dir + "/?.*", 0, {"a.txt", "b.dat", "\xC3\xA9.bin"}},  // ? is one character
-        {dir + "/*xt", 0, {"a.txt", "ro.txt"}},
+        {dir + "/*xt", 0, {"a.txt"}},
         {dir + "/a.txt", 0, {"a.txt"}},
+        {dir + "/" + kJapanese, 0, {kJapanese}},
         {dir + "/sub", 0, {}},
         {dir + "/sub", FILE_ATTRIBUTE_DIRECTORY, {"sub"}},
-        {dir + "/.hidden", 0, {}},
         {dir + "/missing.txt", 0, {}},
         {dir + "/nowhere/*", 0, {}},
         {dir + "/a.txt/*", 0, {}},
@@ -77,85 +72,84 @@ TEST_F(FileSystemTest, ListingsFollowThePatternAndTheAttributeMask) {
     }
     EXPECT_FALSE(ListEntries(""));
     EXPECT_FALSE(ListEntries(dir + std::string("/a\0b", 4)));
+    EXPECT_TRUE(AnyFileMatches(dir + "/*.ini"));
+    EXPECT_FALSE(AnyFileMatches(dir + "/*.exe"));
 }
 
-TEST_F(FileSystemTest, AttributesTellFoldersLinksHiddenAndReadOnlyEntries) {
-    const struct {
-        std::string name;
-        std::optional<uint32_t> attributes;
-    } cases[] = {
-        {"a.txt", FILE_ATTRIBUTE_NORMAL},
-        {"ro.txt", FILE_ATTRIBUTE_READONLY},
-        {".hidden", FILE_ATTRIBUTE_HIDDEN},
-        {".hiddendir", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_DIRECTORY},
-        {"sub", FILE_ATTRIBUTE_DIRECTORY},
-        {"sub/", FILE_ATTRIBUTE_DIRECTORY},
-        {"sub\\inner.txt", FILE_ATTRIBUTE_NORMAL},
-        {"linkdir", FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT},
-        {"linkfile", FILE_ATTRIBUTE_REPARSE_POINT},
-        {"broken", FILE_ATTRIBUTE_REPARSE_POINT},
-        {"missing", std::nullopt},
-        {"*.txt", std::nullopt},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(GetFileAttributes(dir + "/" + c.name), c.attributes) << c.name;
+TEST_F(PortableFolder, AttributesTellFoldersAndTheReadOnlyBitWhichCanBeSetAndCleared) {
+    for (const std::string& name : {std::string("a.txt"), kGerman, kJapanese}) {
+        SCOPED_TRACE(name);
+        const std::string path = dir + "/" + name;
+        const auto before = GetFileAttributes(path);
+        ASSERT_TRUE(before);
+        EXPECT_FALSE(*before & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY));
+        EXPECT_TRUE(SetFileAttributes(path, FILE_ATTRIBUTE_READONLY));
+        EXPECT_TRUE(*GetFileAttributes(path) & FILE_ATTRIBUTE_READONLY);
+        EXPECT_TRUE(SetFileAttributes(path, 0));
+        EXPECT_FALSE(*GetFileAttributes(path) & FILE_ATTRIBUTE_READONLY);
     }
-    EXPECT_EQ(GetFileAttributes(dir), FILE_ATTRIBUTE_DIRECTORY);
+    for (const std::string& folder : {dir, dir + "/sub", dir + "/sub/", dir + "\\sub"}) {
+        SCOPED_TRACE(folder);
+        const auto attributes = GetFileAttributes(folder);
+        ASSERT_TRUE(attributes);
+        EXPECT_TRUE(*attributes & FILE_ATTRIBUTE_DIRECTORY);
+    }
+    EXPECT_TRUE(GetFileAttributes(dir + "/sub\\inner.txt"));
+    EXPECT_EQ(GetFileAttributes(dir + "/missing"), std::nullopt);
+    EXPECT_EQ(GetFileAttributes(dir + "/*.txt"), std::nullopt);
     EXPECT_EQ(GetFileAttributes(""), std::nullopt);
-}
-
-TEST_F(FileSystemTest, SettingAttributesChangesTheOwnersWritePermissionOnly) {
-    EXPECT_TRUE(SetFileAttributes(dir + "/ro.txt", 0));
-    EXPECT_EQ(GetFileAttributes(dir + "/ro.txt"), FILE_ATTRIBUTE_NORMAL);
-    EXPECT_TRUE(SetFileAttributes(dir + "/a.txt", FILE_ATTRIBUTE_READONLY));
-    EXPECT_EQ(GetFileAttributes(dir + "/a.txt"), FILE_ATTRIBUTE_READONLY);
-    // A link has no permissions of its own: its target is left as it is.
-    EXPECT_TRUE(SetFileAttributes(dir + "/linkfile", 0));
-    EXPECT_EQ(GetFileAttributes(dir + "/a.txt"), FILE_ATTRIBUTE_READONLY);
     EXPECT_FALSE(SetFileAttributes(dir + "/missing", 0));
 }
 
-TEST_F(FileSystemTest, FoldersAreMadeAndRemovedAndLinksNeverFollowed) {
+TEST_F(PortableFolder, FoldersAreMadeAndRemovedAndFilesDeleted) {
+    const std::string made = dir + "/\xE6\x96\xB0\xE3\x81\x97\xE3\x81\x84";  // "new" in Japanese
+    EXPECT_EQ(CreateDirectory(made), FolderError::None);
+    EXPECT_TRUE(std::filesystem::is_directory(PathOf(made)));
     EXPECT_EQ(CreateDirectory(dir + "\\new"), FolderError::None);
-    EXPECT_EQ(GetFileAttributes(dir + "/new"), FILE_ATTRIBUTE_DIRECTORY);
+    EXPECT_TRUE(std::filesystem::is_directory(PathOf(dir + "/new")));
     EXPECT_EQ(CreateDirectory(dir + "/no/such"), FolderError::PathNotFound);
-    EXPECT_EQ(CreateDirectory(dir + "/a.txt/x"), FolderError::PathNotFound);
-    EXPECT_EQ(CreateDirectory(dir + "/new"), FolderError::AccessDenied);
     EXPECT_EQ(CreateDirectory(""), FolderError::PathNotFound);
+    EXPECT_EQ(CreateDirectory(made), FolderError::AccessDenied) << "it exists";
 
     EXPECT_FALSE(RemoveDirectory(dir + "/sub")) << "not empty";
-    EXPECT_FALSE(RemoveDirectory(dir + "/linkfile")) << "a link to a file is no folder";
-    EXPECT_TRUE(RemoveDirectory(dir + "/linkdir"));
-    EXPECT_FALSE(GetFileAttributes(dir + "/linkdir"));
-    EXPECT_TRUE(GetFileAttributes(dir + "/sub/inner.txt")) << "the link's target stays";
-    EXPECT_TRUE(RemoveDirectory(dir + "/new"));
+    EXPECT_FALSE(RemoveDirectory(dir + "/a.txt")) << "a file is no folder";
+    EXPECT_TRUE(RemoveDirectory(made));
+    EXPECT_FALSE(std::filesystem::exists(PathOf(made)));
+    EXPECT_FALSE(RemoveDirectory(made));
 
-    EXPECT_FALSE(DeleteFile(dir + "/sub"));
-    EXPECT_TRUE(DeleteFile(dir + "/linkfile"));
-    EXPECT_TRUE(GetFileAttributes(dir + "/a.txt")) << "the link's target stays";
-    EXPECT_TRUE(DeleteFile(dir + "/ro.txt"));
-    EXPECT_FALSE(DeleteFile(dir + "/ro.txt"));
+    EXPECT_FALSE(DeleteFile(dir + "/new")) << "a folder is no file";
+    EXPECT_TRUE(DeleteFile(dir + "/" + kJapanese));
+    EXPECT_FALSE(std::filesystem::exists(PathOf(dir + "/" + kJapanese)));
+    EXPECT_FALSE(DeleteFile(dir + "/" + kJapanese));
+    EXPECT_FALSE(DeleteFile(""));
 }
 
-TEST_F(FileSystemTest, ShortPathsAreThePathsThemselvesAndTheTempFolderEndsWithASeparator) {
+// The short path names the same file; the buffer rules are the system's.
+TEST_F(PortableFolder, AShortPathNamesTheSameFileAndTheBufferRulesHold) {
+    for (const std::string& name : {std::string("a.txt"), kGerman}) {
+        SCOPED_TRACE(name);
+        const std::string path = dir + "/" + name;
+        std::string buffer;
+        const uint32_t length = GetShortPathName(path, buffer, 300);
+        ASSERT_GT(length, 0u);
+        EXPECT_EQ(buffer.size(), length);
+        EXPECT_TRUE(std::filesystem::equivalent(PathOf(buffer), PathOf(path)));
+        std::string untouched = "untouched";
+        EXPECT_EQ(GetShortPathName(path, untouched, length), length + 1) << "the size needed";
+        EXPECT_EQ(untouched, "untouched");
+    }
     std::string buffer;
-    const std::string path = dir + "/a.txt";
-    const auto length = static_cast<uint32_t>(path.size());
-    EXPECT_EQ(GetShortPathName(path, buffer, 300), length);
-    EXPECT_EQ(buffer, path);
-    buffer = "untouched";
-    EXPECT_EQ(GetShortPathName(path, buffer, length), length + 1) << "the size needed";
-    EXPECT_EQ(buffer, "untouched");
     EXPECT_EQ(GetShortPathName(dir + "/missing", buffer, 300), 0u);
+}
 
-    const char* saved = std::getenv("TMPDIR");
-    const std::string previous = saved ? saved : "";
-    setenv("TMPDIR", dir.c_str(), 1);
-    EXPECT_EQ(GetTempPath(255, buffer), dir.size() + 1);
-    EXPECT_EQ(buffer, dir + "/");
-    EXPECT_EQ(GetTempPath(4, buffer), dir.size() + 2) << "the size needed";
-    unsetenv("TMPDIR");
-    EXPECT_EQ(GetTempPath(255, buffer), 5u);
-    EXPECT_EQ(buffer, "/tmp/");
-    if (saved) setenv("TMPDIR", previous.c_str(), 1);
+TEST(FileSystem, TheTempFolderExistsAndEndsWithASeparator) {
+    std::string buffer;
+    const uint32_t length = GetTempPath(300, buffer);
+    ASSERT_GT(length, 1u);
+    EXPECT_EQ(buffer.size(), length);
+    EXPECT_TRUE(buffer.back() == '/' || buffer.back() == '\\') << buffer;
+    EXPECT_TRUE(std::filesystem::is_directory(PathOf(buffer)));
+    std::string untouched = "untouched";
+    EXPECT_EQ(GetTempPath(length, untouched), length + 1) << "the size needed";
+    EXPECT_EQ(untouched, "untouched");
 }

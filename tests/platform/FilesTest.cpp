@@ -1,52 +1,27 @@
+// Whole-file reads and atomic writes: what every system does alike. FilesTest_posix.cpp and
+// FilesTest_win.cpp hold what one system adds (links, permissions, pipes, sharing).
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <filesystem>
 
+#include "FilesTestSupport.h"
 #include "TempFolder.h"
+#include "platform/system/FileSystem.h"
 #include "platform/system/Files.h"
 #include "platform/system/FilesForTesting.h"
+#include "platform/system/Process.h"
 
 namespace {
 
+using files_test::Entries;
+using files_test::FaultScope;
 using platform::ReadFailure;
 using platform::WriteStep;
+using testing_support::PathOf;
 using testing_support::TempFolder;
 
-std::vector<std::string> Entries(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-// Removes the injected fault when the test ends, passed or not.
-struct FaultScope {
-    explicit FaultScope(std::function<int(WriteStep)> hook) {
-        platform::SetWriteFaultForTesting(std::move(hook));
-    }
-    ~FaultScope() { platform::SetWriteFaultForTesting({}); }
-};
-
 TEST(AtomicWrite, EveryFailedStepLeavesTheOldFileAndNoTemporary) {
-    const struct {
-        WriteStep step;
-        int error;
-        const char* problem;
-    } rows[] = {
-        {WriteStep::Create, EACCES, "Permission denied"},
-        {WriteStep::Write, ENOSPC, "No space left on device"},
-        {WriteStep::Sync, EIO, "Input/output error"},
-        {WriteStep::Close, EDQUOT, "Disk quota exceeded"},
-        {WriteStep::Rename, EXDEV, "Invalid cross-device link"},
-    };
-    for (const auto& row : rows) {
+    for (const auto& row : files_test::WriteFaultRows()) {
         SCOPED_TRACE(row.problem);
         TempFolder folder;
         const std::string file = folder.File("part.ini", "[LastSeqUsed]\nMeasurePoint=5\n");
@@ -54,130 +29,73 @@ TEST(AtomicWrite, EveryFailedStepLeavesTheOldFileAndNoTemporary) {
         std::string problem;
         EXPECT_FALSE(platform::WriteFileAtomically(file, "new", &problem));
         EXPECT_EQ(problem, row.problem);
+        EXPECT_FALSE(problem.empty() || problem.starts_with("error ")) << "the system's words";
         EXPECT_EQ(platform::ReadWholeFile(file), "[LastSeqUsed]\nMeasurePoint=5\n");
         EXPECT_EQ(Entries(folder.Path()), std::vector<std::string>{"part.ini"});
     }
 }
 
-TEST(AtomicWrite, AFolderThatCannotBeSyncedIsReported) {
+TEST(AtomicWrite, RefusesAFolderAsTargetAndNeedsTheFolderToExist) {
     TempFolder folder;
-    const std::string file = folder / "store.reg";
-    FaultScope fault([](WriteStep step) { return step == WriteStep::SyncFolder ? EIO : 0; });
-    std::string problem;
-    EXPECT_FALSE(platform::WriteFileAtomically(file, "data", &problem));
-    EXPECT_EQ(problem, "the folder could not be synced: Input/output error");
-}
-
-// A real write failure from the kernel: the file size limit makes write() fail with EFBIG
-// once the temporary file reaches it (the signal that would end the process is ignored).
-TEST(AtomicWrite, AKernelWriteFailureKeepsTheOldFile) {
-    TempFolder folder;
-    const std::string old(10000, 'o');
-    const std::string file = folder.File("store.reg", old);
-    rlimit saved{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    auto* const savedHandler = ::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    std::string problem;
-    const bool written = platform::WriteFileAtomically(file, std::string(20000, 'n'), &problem);
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    ::signal(SIGXFSZ, savedHandler);
-    EXPECT_FALSE(written);
-    EXPECT_EQ(problem, "File too large");
-    EXPECT_EQ(platform::ReadWholeFile(file), old);
-    EXPECT_EQ(Entries(folder.Path()), std::vector<std::string>{"store.reg"});
-}
-
-TEST(AtomicWrite, WritesThroughLinksAndKeepsPermissions) {
-    TempFolder folder;
-    const std::string real = folder.File("data/real.ini", "old");
-    ASSERT_EQ(::chmod(real.c_str(), 0640), 0);
-    std::filesystem::create_symlink("data/real.ini", folder / "relative.ini");
-    std::filesystem::create_symlink(folder / "relative.ini", folder / "chain.ini");
-    std::filesystem::create_symlink(folder / "data/later.ini", folder / "dangling.ini");
-
-    EXPECT_EQ(platform::ResolveLinks(folder / "chain.ini"), folder.Path() + "/data/real.ini");
-    ASSERT_TRUE(platform::WriteFileAtomically(folder / "chain.ini", "new"));
-    EXPECT_TRUE(std::filesystem::is_symlink(folder / "chain.ini"));
-    EXPECT_TRUE(std::filesystem::is_symlink(folder / "relative.ini"));
-    EXPECT_EQ(platform::ReadWholeFile(real), "new");
-    struct stat info {};
-    ASSERT_EQ(::stat(real.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 07777, 0640u);
-
-    ASSERT_TRUE(platform::WriteFileAtomically(folder / "dangling.ini", "made"));
-    EXPECT_TRUE(std::filesystem::is_symlink(folder / "dangling.ini"));
-    EXPECT_EQ(platform::ReadWholeFile(folder / "data/later.ini"), "made");
-}
-
-TEST(AtomicWrite, RefusesTargetsThatAreNotRegularFiles) {
-    TempFolder folder;
-    ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
     folder.Folder("dir");
-    for (const char* name : {"fifo", "dir"}) {
-        SCOPED_TRACE(name);
-        std::string problem;
-        EXPECT_FALSE(platform::WriteFileAtomically(folder / name, "x", &problem));
-        EXPECT_EQ(problem, "not a regular file");
-    }
-    EXPECT_TRUE(std::filesystem::is_fifo(folder / "fifo"));
-    EXPECT_FALSE(platform::WriteFileAtomically(folder / "missing/file", "x"));
+    std::string problem;
+    EXPECT_FALSE(platform::WriteFileAtomically(folder / "dir", "x", &problem));
+    EXPECT_EQ(problem, "not a regular file");
+    EXPECT_TRUE(std::filesystem::is_directory(PathOf(folder / "dir")));
+    problem.clear();
+    EXPECT_FALSE(platform::WriteFileAtomically(folder / "missing/file", "x", &problem));
+    EXPECT_FALSE(problem.empty());
+    EXPECT_EQ(Entries(folder.Path()), std::vector<std::string>{"dir"});
 }
 
+// Made read-only the way of each system (no write permission for anybody; the read-only
+// attribute), a file is refused whoever writes, root included.
 TEST(AtomicWrite, AReadOnlyFileIsNotReplacedWhoeverWrites) {
     TempFolder folder;
     const std::string file = folder.File("part.ini", "[S]\nK=1\n");
-    ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+    ASSERT_TRUE(platform::SetFileAttributes(file, platform::FILE_ATTRIBUTE_READONLY));
     std::string problem;
     EXPECT_FALSE(platform::WriteFileAtomically(file, "new", &problem));
     EXPECT_EQ(problem, "the file is read-only");
     EXPECT_EQ(platform::ReadWholeFile(file), "[S]\nK=1\n");
     EXPECT_EQ(Entries(folder.Path()), std::vector<std::string>{"part.ini"});
-}
-
-// A run by root must not take a user's file away from the user; any other writer cannot give
-// a file away and replaces it as its own.
-TEST(AtomicWrite, AReplacedFileKeepsItsOwnerWhenTheWriterMayGiveIt) {
-    TempFolder folder;
-    const std::string file = folder.File("registry.reg", "old");
-    const bool privileged = ::geteuid() == 0;
-    const uid_t owner = privileged ? 65534 : ::geteuid();
-    const gid_t group = privileged ? 65534 : ::getegid();
-    if (privileged) {
-        ASSERT_EQ(::chown(file.c_str(), owner, group), 0);
-    }
-    ASSERT_TRUE(platform::WriteFileAtomically(file, "new"));
-    struct stat info {};
-    ASSERT_EQ(::stat(file.c_str(), &info), 0);
-    EXPECT_EQ(info.st_uid, owner);
-    EXPECT_EQ(info.st_gid, group);
+    // Writable again, it is replaced (and the folder can be removed on every system).
+    ASSERT_TRUE(platform::SetFileAttributes(file, 0));
+    EXPECT_TRUE(platform::WriteFileAtomically(file, "new"));
     EXPECT_EQ(platform::ReadWholeFile(file), "new");
 }
 
-TEST(AtomicWrite, RemovesTemporariesOfWritersThatDied) {
+// Paths are UTF-8 texts: names in any script are written, replaced, read and listed.
+TEST(AtomicWrite, NamesInAnyScriptAreWrittenReplacedAndRead) {
     TempFolder folder;
-    const pid_t child = ::fork();
-    if (child == 0) ::_exit(0);
-    ASSERT_GT(child, 0);
-    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
-    const std::string dead = ".store.reg." + std::to_string(child) + "-1a2b.tmp";
-    const std::string living = ".store.reg." + std::to_string(::getppid()) + "-1a2b.tmp";
-    folder.File(dead, "half");
-    folder.File(living, "busy");
-    folder.File(".other.reg." + std::to_string(child) + "-1a2b.tmp", "not ours");
-    ASSERT_TRUE(platform::WriteFileAtomically(folder / "store.reg", "whole"));
-    const auto names = Entries(folder.Path());
-    EXPECT_EQ(std::count(names.begin(), names.end(), dead), 0);
-    EXPECT_EQ(std::count(names.begin(), names.end(), living), 1);
-    EXPECT_EQ(names.size(), 3u);
+    const std::string german = folder.Folder(
+                                   "Pr\xC3\xBC"
+                                   "fungen") +
+                               "/Gr\xC3\xBC\xC3\x9F"
+                               "e.ini";
+    const std::string japanese = folder / "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E.ini";
+    for (const std::string& file : {german, japanese}) {
+        SCOPED_TRACE(file);
+        std::string problem;
+        ASSERT_TRUE(platform::WriteFileAtomically(file, "first", &problem)) << problem;
+        ASSERT_TRUE(platform::WriteFileAtomically(file, "second", &problem)) << problem;
+        EXPECT_EQ(platform::ReadWholeFile(file), "second");
+        EXPECT_EQ(platform::ReadRegularFile(file), "second");
+        EXPECT_TRUE(std::filesystem::is_regular_file(PathOf(file)));
+    }
+    EXPECT_EQ(Entries(folder / "Pr\xC3\xBC"
+                               "fungen"),
+              std::vector<std::string>{"Gr\xC3\xBC\xC3\x9F"
+                                       "e.ini"});
+    EXPECT_EQ(Entries(folder.Path()),
+              (std::vector<std::string>{"Pr\xC3\xBC"
+                                        "fungen",
+                                        "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E.ini"}));
 }
 
-TEST(RegularFileRead, TellsMissingUnreadableAndNotRegularApart) {
+TEST(RegularFileRead, TellsMissingAndFolderApartFromAFile) {
     TempFolder folder;
     const std::string file = folder.File("a.ini", "abc");
-    ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
     folder.Folder("dir");
     const struct {
         std::string path;
@@ -186,9 +104,7 @@ TEST(RegularFileRead, TellsMissingUnreadableAndNotRegularApart) {
     } rows[] = {
         {file, ReadFailure::None, "abc"},
         {folder / "missing.ini", ReadFailure::Missing, std::nullopt},
-        {folder / "fifo", ReadFailure::NotRegular, std::nullopt},  // must not wait for a writer
         {folder / "dir", ReadFailure::NotRegular, std::nullopt},
-        {"/dev/null", ReadFailure::NotRegular, std::nullopt},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.path);
@@ -199,31 +115,53 @@ TEST(RegularFileRead, TellsMissingUnreadableAndNotRegularApart) {
         if (row.failure == ReadFailure::NotRegular) {
             EXPECT_EQ(problem, "not a regular file");
         }
+        if (row.failure == ReadFailure::Missing) {
+            EXPECT_FALSE(problem.empty());
+        }
     }
 }
 
-// Any file that opens is read whole (a device, a pipe); one that cannot be read says why.
-TEST(WholeFileRead, ReadsWhatOpensAndSaysWhyTheRestCannotBeRead) {
+TEST(WholeFileRead, ReadsAFileAndNamesAFolder) {
     TempFolder folder;
-    const std::string file = folder.File("a.script", "abc");
+    const std::string bytes("line\r\n\0binary\xFF", 14);
+    const std::string file = folder.File("a.script", bytes);
     folder.Folder("dir");
-    const struct {
-        std::string path;
-        std::optional<std::string> bytes;
-        std::string problem;
-    } rows[] = {
-        {file, "abc", ""},
-        {"/dev/null", "", ""},
-        {folder / "missing.script", std::nullopt, "No such file or directory"},
-        {folder / "dir", std::nullopt, "is a folder"},
-        {file + "/below", std::nullopt, "Not a directory"},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.path);
-        std::string problem;
-        EXPECT_EQ(platform::ReadWholeFile(row.path, &problem), row.bytes);
-        EXPECT_EQ(problem, row.problem);
-    }
+    std::string problem;
+    EXPECT_EQ(platform::ReadWholeFile(file, &problem), bytes);
+    EXPECT_EQ(problem, "");
+    EXPECT_EQ(platform::ReadWholeFile(folder / "dir", &problem), std::nullopt);
+    EXPECT_EQ(problem, "is a folder");
+}
+
+TEST(Folders, TheWorkingFolderIsTheProcesssAndTheProgramFolderHoldsTheExecutable) {
+    const auto working = platform::WorkingFolder();
+    ASSERT_TRUE(working);
+    EXPECT_TRUE(std::filesystem::equivalent(PathOf(*working), std::filesystem::current_path()));
+    EXPECT_EQ(platform::CurrentFolder(), *working);
+
+    const std::string program = platform::ProgramFolder();
+    ASSERT_FALSE(program.empty());
+    EXPECT_NE(program.back(), '/');
+    EXPECT_NE(program.back(), '\\');
+    EXPECT_TRUE(std::filesystem::equivalent(PathOf(program),
+                                            PathOf(platform::ExecutablePath()).parent_path()));
+    platform::SetProgramFolderOverride("elsewhere");
+    EXPECT_EQ(platform::ProgramFolder(), "elsewhere");
+    platform::SetProgramFolderOverride(std::nullopt);
+    EXPECT_EQ(platform::ProgramFolder(), program);
+}
+
+// The working folder is told in UTF-8 whatever script its name is in.
+TEST(Folders, AWorkingFolderWithAJapaneseNameIsToldInUtf8) {
+    TempFolder folder;
+    const std::string japanese = folder.Folder("\xE4\xBD\x9C\xE6\xA5\xAD");  // "work"
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(PathOf(japanese));
+    const auto working = platform::WorkingFolder();
+    std::filesystem::current_path(previous);
+    ASSERT_TRUE(working);
+    EXPECT_TRUE(working->ends_with("\xE4\xBD\x9C\xE6\xA5\xAD")) << *working;
+    EXPECT_TRUE(std::filesystem::equivalent(PathOf(*working), PathOf(japanese)));
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
+// The private-profile routines on INI files, alike on every system; ProfileTest_posix.cpp holds
+// what Linux adds (a FIFO in the file's place).
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 
 #include "CLocaleScope.h"
@@ -182,7 +183,7 @@ TEST_F(ProfileFile, BackslashesInTheFileNameAreSeparators) {
 // replaced where it stands.
 TEST_F(ProfileFile, NamesMatchWhateverTheCLibrarysLocale) {
     testing_support::CLocaleScope locale;
-    ASSERT_TRUE(locale.Set("tr_TR.UTF-8"));
+    ASSERT_TRUE(locale.Set({"tr_TR.UTF-8", "Turkish_Turkey.1254"}));
     ASSERT_TRUE(platform::WriteFileAtomically(file, "[LASTSEQUSED]\nMEASUREPOINT=5\n"));
     EXPECT_EQ(Read("LastSeqUsed", "MeasurePoint"), "5");
     EXPECT_EQ(Read("lastseqused", "measurepoint"), "5");
@@ -444,7 +445,7 @@ TEST_F(ProfileTable, ReadsAndWritesEveryEncodingAndLineEnd) {
     for (const auto& c : cases) Check(c);
 }
 
-// A file that cannot be written, whoever runs the test: the call fails and the file stays.
+// A file that cannot be replaced: the call fails and the file stays.
 TEST_F(ProfileFile, WriteFailsWhenTheFileCannotBeReplaced) {
     ASSERT_TRUE(platform::WriteFileAtomically(file, "[S]\nK=1\n"));
     platform::SetWriteFaultForTesting(
@@ -452,14 +453,6 @@ TEST_F(ProfileFile, WriteFailsWhenTheFileCannotBeReplaced) {
     EXPECT_FALSE(platform::WritePrivateProfileString("S", "K", "2", file));
     platform::SetWriteFaultForTesting({});
     EXPECT_EQ(platform::ReadWholeFile(file), "[S]\nK=1\n");
-
-    // A FIFO in place of the file is neither waited on nor replaced.
-    const std::string fifo = (folder / "fifo.ini").string();
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    std::string buffer;
-    EXPECT_EQ(platform::GetPrivateProfileString("S", "K", "none", buffer, 4096, fifo), 4u);
-    EXPECT_FALSE(platform::WritePrivateProfileString("S", "K", "2", fifo));
-    EXPECT_TRUE(fs::is_fifo(fifo));
 }
 
 TEST_F(ProfileFile, AReadOnlyFileIsNotReplaced) {
@@ -467,4 +460,6 @@ TEST_F(ProfileFile, AReadOnlyFileIsNotReplaced) {
     fs::permissions(file, fs::perms::owner_read);
     EXPECT_FALSE(platform::WritePrivateProfileString("S", "K", "2", file));
     EXPECT_EQ(platform::ReadWholeFile(file), "[S]\nK=1\n");
+    // Writable again, so that the folder can be removed on every system.
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
 }

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <string>
 
 // An exclusive advisory lock on a file of its own, shared by every process that locks the
-// same file.
+// same file: flock() of the whole file on Linux, LockFileEx() of its first byte on Windows.
+// Each FileLock opens the file anew, so two of them conflict even in one process.
 namespace platform {
 
 class FileLock {
@@ -23,10 +25,13 @@ class FileLock {
     bool Lock(const std::string& path, std::chrono::milliseconds wait, std::string* problem);
     // Lets go of the lock; closing the file is what releases it.
     void Unlock();
-    bool Held() const { return m_fd >= 0; }
+    bool Held() const { return m_handle != kNone; }
 
   private:
-    int m_fd = -1;
+    // The open lock file: a descriptor on Linux, a HANDLE's value on Windows; -1 (which is also
+    // INVALID_HANDLE_VALUE) when no lock is held.
+    static constexpr std::intptr_t kNone = -1;
+    std::intptr_t m_handle = kNone;
 };
 
 // A wait as a person reads it: "10 s", or "250 ms" below a second.

@@ -32,13 +32,6 @@ void SetFileLockRetryHookForTesting(std::function<void(int)> hook) {
     RetryHook() = std::move(hook);
 }
 
-std::string DescribeWait(std::chrono::milliseconds wait) {
-    if (wait.count() >= 1000 && wait.count() % 1000 == 0) {
-        return std::to_string(wait.count() / 1000) + " s";
-    }
-    return std::to_string(wait.count()) + " ms";
-}
-
 bool FileLock::Lock(const std::string& path, std::chrono::milliseconds wait, std::string* problem) {
     Unlock();
     // O_NONBLOCK: a FIFO in the lock file's place must not make the open wait; it is refused
@@ -64,7 +57,7 @@ bool FileLock::Lock(const std::string& path, std::chrono::milliseconds wait, std
     auto pause = std::chrono::milliseconds(1);
     for (int attempt = 1;; ++attempt) {
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            m_fd = fd;
+            m_handle = fd;
             return true;
         }
         if (errno != EWOULDBLOCK && errno != EINTR) {
@@ -85,8 +78,8 @@ bool FileLock::Lock(const std::string& path, std::chrono::milliseconds wait, std
 }
 
 void FileLock::Unlock() {
-    if (m_fd >= 0) ::close(m_fd);
-    m_fd = -1;
+    if (m_handle != kNone) ::close(static_cast<int>(m_handle));
+    m_handle = kNone;
 }
 
 }  // namespace platform

@@ -68,9 +68,11 @@ std::optional<std::vector<std::string>> ListEntries(const std::string& pathOrPat
                                              FindExSearchNameMatch, nullptr, 0);
     if (search == INVALID_HANDLE_VALUE) {
         const DWORD error = ::GetLastError();
-        // Nothing matches, or the folder is not there (or is a file): nothing to list.
+        // Nothing matches, the folder is not there, or it is a file ("a.txt\*" is no valid
+        // name for Wine, and no folder for Windows): nothing to list.
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
-            error == ERROR_DIRECTORY || error == ERROR_NO_MORE_FILES) {
+            error == ERROR_DIRECTORY || error == ERROR_INVALID_NAME ||
+            error == ERROR_NO_MORE_FILES) {
             return names;
         }
         return std::nullopt;

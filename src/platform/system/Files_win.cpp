@@ -123,10 +123,10 @@ std::string TemporaryName(const std::string& name) {
 // Whether the process with this identifier has ended (or never ran). A process that cannot be
 // asked (another user's) counts as running.
 bool ProcessEnded(DWORD pid) {
-    const HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+    const HANDLE process = ::OpenProcess(SYNCHRONIZE, FALSE, pid);
     if (process == nullptr) return ::GetLastError() == ERROR_INVALID_PARAMETER;
-    DWORD code = 0;
-    const bool ended = ::GetExitCodeProcess(process, &code) != 0 && code != STILL_ACTIVE;
+    // A process that has ended is signalled (its exit code could be any number).
+    const bool ended = ::WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
     ::CloseHandle(process);
     return ended;
 }
@@ -188,8 +188,12 @@ constexpr DWORD kSharingWaitMs = 2000;
 // Puts the complete temporary file in the target's place. An existing target is replaced with
 // ReplaceFileW, which gives the new file the old one's attributes; a new one is moved there,
 // written through to the disk. A target that another process holds open is tried again for a
-// bounded time, sleeping between tries; 0 or the last error.
-DWORD PutInPlace(const std::wstring& temporary, const std::wstring& target, bool replacing) {
+// bounded time, sleeping between tries; 0 or the last error. *oldGone tells that the old file
+// was removed although the new one did not take its name: the temporary file is then the only
+// copy of the data.
+DWORD PutInPlace(const std::wstring& temporary, const std::wstring& target, bool replacing,
+                 bool* oldGone) {
+    *oldGone = false;
     const ULONGLONG deadline = ::GetTickCount64() + kSharingWaitMs;
     DWORD pause = 1;
     for (int attempt = 1;; ++attempt) {
@@ -200,12 +204,20 @@ DWORD PutInPlace(const std::wstring& temporary, const std::wstring& target, bool
                 return 0;
             }
             error = ::GetLastError();
-            // The target went away since it was seen: the new file simply moves there.
-            if (error == ERROR_FILE_NOT_FOUND) replacing = false;
+            // The target went away since it was seen: the new file simply moves there. Without
+            // a backup name, ERROR_UNABLE_TO_MOVE_REPLACEMENT may mean that ReplaceFileW removed
+            // the old file before it failed; the move then puts the new one in its place.
+            if (error == ERROR_FILE_NOT_FOUND ||
+                (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT &&
+                 ::GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES)) {
+                *oldGone = error == ERROR_UNABLE_TO_MOVE_REPLACEMENT;
+                replacing = false;
+            }
         }
         if (!replacing) {
             if (::MoveFileExW(temporary.c_str(), target.c_str(),
                               MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+                *oldGone = false;
                 return 0;
             }
             error = ::GetLastError();
@@ -344,6 +356,9 @@ bool WriteFileAtomically(const std::string& path, const std::string& content,
     const std::wstring wideTarget = Wide(target);
 
     bool replacing = false;
+    // The attributes of the file that is replaced: the temporary file is made with them, so that
+    // the new file keeps them even where ReplaceFileW does not carry them over (Wine).
+    DWORD kept = FILE_ATTRIBUTE_NORMAL;
     const DWORD existing = ::GetFileAttributesW(wideTarget.c_str());
     if (existing != INVALID_FILE_ATTRIBUTES) {
         if (existing & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) {
@@ -356,6 +371,10 @@ bool WriteFileAtomically(const std::string& path, const std::string& content,
             return false;
         }
         replacing = true;
+        const DWORD carried =
+            existing & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                        FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+        if (carried != 0) kept = carried;
     }
     RemoveAbandonedTemporaries(folder, name);
 
@@ -364,8 +383,8 @@ bool WriteFileAtomically(const std::string& path, const std::string& content,
     HANDLE raw = INVALID_HANDLE_VALUE;
     if (error == 0) {
         // No sharing: nobody reads a half-written file, and nobody removes it while it is made.
-        raw = ::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
+        raw =
+            ::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, kept, nullptr);
         if (raw == INVALID_HANDLE_VALUE) error = ::GetLastError();
     }
     if (error != 0) {
@@ -385,7 +404,16 @@ bool WriteFileAtomically(const std::string& path, const std::string& content,
     if ((error = InjectedFault(WriteStep::Close)) != 0) return fail(error);
     if (!file.Close()) return fail(::GetLastError());
     if ((error = InjectedFault(WriteStep::Rename)) != 0) return fail(error);
-    if ((error = PutInPlace(temporary, wideTarget, replacing)) != 0) {
+    bool oldGone = false;
+    if ((error = PutInPlace(temporary, wideTarget, replacing, &oldGone)) != 0) {
+        if (oldGone) {
+            // The temporary file holds the only copy of the data: it stays, and is named.
+            SetProblem(problem,
+                       "the old file was removed but the new one could not take its "
+                       "name; the new contents are in '" +
+                           Utf8FromWide(temporary) + "': " + ErrorText(error));
+            return false;
+        }
         if (IsSharingError(error) && error != ERROR_ACCESS_DENIED) {
             return fail(error, "the file is in use by another process: ");
         }
