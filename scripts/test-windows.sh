@@ -4,10 +4,7 @@
 # each test program of build-windows/bin under Wine, headless, in a prefix of the build's own
 # (build-windows/wineprefix, never ~/.wine). The suites that depend on the locale run a second
 # time in German (Wine takes the user's locale from LC_ALL).
-#
-# Wine's background services inherit the standard output of the first program of a prefix and
-# keep it open until the wineserver ends: a pipe from a wine command would never close. Every
-# wine command therefore writes into files, which are read afterwards.
+# Every wine command writes into files, never into a pipe (scripts/wine-prefix.sh says why).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build-windows.sh
@@ -15,39 +12,19 @@ bash scripts/build-windows.sh
 build=$PWD/build-windows
 logs=$build/wine-logs
 suite_timeout=300
-boot_timeout=300
 # The suites whose results must not follow the user's locale: case folding, number texts, the
 # conversions, the locale itself, the language of the string tables and the helpers' texts.
 locale_sensitive=(portable_tests automation_tests platform_tests strings_tests util_tests)
 german=de_DE.UTF-8
 
-export WINEPREFIX=$build/wineprefix
-export WINEARCH=win64
-export WINEDEBUG=-all
-# No window system: Wine draws nothing (the null driver, set below for the prefix), and the first
-# start neither installs Mono nor Gecko, which would ask through a window.
-unset DISPLAY WAYLAND_DISPLAY
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# Wine hands the environment on to the programs: a GTEST_FILTER left in the caller's shell would
+# narrow every suite. The suites run whole.
+for variable in "${!GTEST_@}" "${!TESTBRIDGE_@}"; do unset "$variable"; done
 
 rm -rf "$logs"
 mkdir -p "$logs"
-
-fail_loudly() {
-  echo "windows: $*" >&2
-  echo "windows: Wine could not run the suites; nothing counts as passed" >&2
-  exit 1
-}
-
-end_wineserver() {
-  if command -v wineserver >/dev/null; then
-    wineserver -k >"$logs/wineserver-end.out" 2>&1 || true
-  fi
-}
-trap end_wineserver EXIT
-
-for tool in wine wineboot wineserver; do
-  command -v "$tool" >/dev/null || fail_loudly "$tool is not installed (scripts/install-deps.sh)"
-done
+# The build's own headless prefix, ended when this script exits.
+source scripts/wine-prefix.sh
 
 # The build machine's checks of the Windows build.
 passed=0
@@ -61,31 +38,19 @@ else
   failed=$((failed + 1))
 fi
 
-# The prefix: made on first use (8 to 12 seconds), then headless with the null graphics driver.
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  echo "making the Wine prefix $WINEPREFIX"
-  if ! timeout "$boot_timeout" wineboot -i >"$logs/wineboot.out" 2>&1 </dev/null; then
-    cat "$logs/wineboot.out" >&2
-    fail_loudly "wineboot -i failed for $WINEPREFIX"
-  fi
-fi
-if ! timeout "$boot_timeout" wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f \
-  >"$logs/reg-add.out" 2>&1 </dev/null; then
-  cat "$logs/reg-add.out" >&2
-  fail_loudly "wine reg add of the null graphics driver failed" \
-    "(a broken prefix? remove $WINEPREFIX)"
-fi
-
-# Wine itself runs a program and hands back its output and exit code.
-marker=jantrel-wine-runs
-if ! timeout "$boot_timeout" wine cmd /c echo "$marker" >"$logs/probe.out" 2>&1 </dev/null ||
-  ! grep -q "$marker" "$logs/probe.out"; then
-  cat "$logs/probe.out" >&2
-  fail_loudly "wine cannot start a program in $WINEPREFIX"
+# A crash ends the program at once and fails it, also after a result line that looks like a pass.
+crash_status=0
+timeout 60 wine "$build/fixtures/crash/crash_after_result.exe" >"$logs/crash.out" 2>&1 </dev/null ||
+  crash_status=$?
+if [ "$crash_status" = 0 ] || [ "$crash_status" = 124 ]; then
+  cat "$logs/crash.out"
+  echo "a crashing program under Wine: exit code $crash_status, not a prompt failure"
+  failed=$((failed + 1))
 fi
 
 # Runs one suite under Wine and judges it by GoogleTest's closing lines:
-# "[  PASSED  ] N tests." and no "[  FAILED  ]". A suite that printed neither did not run.
+# "[  PASSED  ] N tests." (N > 0) and no "[  FAILED  ]". A suite that printed neither, or ran no
+# test, did not run.
 run_suite() {
   local program=$1 label=$2 locale=$3
   local out="$logs/$label.out"
@@ -93,7 +58,7 @@ run_suite() {
   LC_ALL=$locale timeout "$suite_timeout" wine "$program" >"$out.raw" 2>&1 </dev/null || status=$?
   # Wine's programs end their lines with CR LF.
   tr -d '\r' <"$out.raw" >"$out"
-  if grep -qE '^\[  PASSED  \] [0-9]+ tests?\.' "$out" && ! grep -qF '[  FAILED  ]' "$out" &&
+  if grep -qE '^\[  PASSED  \] [1-9][0-9]* tests?\.' "$out" && ! grep -qF '[  FAILED  ]' "$out" &&
     [ "$status" = 0 ]; then
     echo "$label: $(grep -E '^\[  PASSED  \]' "$out")"
     passed=$((passed + 1))
@@ -104,7 +69,7 @@ run_suite() {
     elif [ "$status" = 124 ]; then
       echo "$label: did not end within $suite_timeout s"
     else
-      echo "$label: did not run (exit code $status, no GoogleTest result line)"
+      echo "$label: did not run (exit code $status, no GoogleTest result line with a test)"
     fi
     failed=$((failed + 1))
   fi

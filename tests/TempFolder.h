@@ -19,8 +19,8 @@ inline std::string TextOf(const std::filesystem::path& path) {
     return std::string(text.begin(), text.end());
 }
 
-// A folder of the test's own in the system's temporary folder, removed with everything in it
-// when the test ends.
+// A folder of the test's own in the system's temporary folder, readable by its owner only,
+// removed with everything in it when the test ends.
 class TempFolder {
   public:
     TempFolder() {
@@ -31,6 +31,9 @@ class TempFolder {
             const auto candidate = base / ("jantrel-test-" + std::to_string(random()));
             std::error_code error;
             if (std::filesystem::create_directory(candidate, error)) {
+                // For the owner only, as a runtime folder must be.
+                std::filesystem::permissions(candidate, std::filesystem::perms::owner_all,
+                                             std::filesystem::perm_options::replace, error);
                 m_Folder = candidate;
                 return;
             }

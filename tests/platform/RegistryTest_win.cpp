@@ -138,7 +138,8 @@ TEST_F(RegistrySystemTest, WhatTheSystemWritesTheFunctionsReadInUtf8AndInTheirOr
               "b");
 }
 
-// The functions refuse the key names that the system refuses, before asking it.
+// A key name of 255 characters is the system's own key, found by the system's calls; a longer
+// one, which Windows refuses, the functions refuse before asking the system (Wine would take it).
 TEST_F(RegistrySystemTest, AKeyNameOf255CharactersIsTheSystemsLimit) {
     RegKey parent = RegKey::Create(LocalMachine(), "SOFTWARE\\Jantrel\\Names");
     ASSERT_TRUE(parent);
