@@ -13,8 +13,8 @@ build=$PWD/build-windows
 logs=$build/wine-logs
 suite_timeout=300
 # The suites whose results must not follow the user's locale: case folding, number texts, the
-# conversions and the locale itself.
-locale_sensitive=(portable_tests automation_tests platform_tests)
+# conversions, the locale itself, the language of the string tables and the helpers' texts.
+locale_sensitive=(portable_tests automation_tests platform_tests strings_tests util_tests)
 german=de_DE.UTF-8
 
 # Wine hands the environment on to the programs: a GTEST_FILTER left in the caller's shell would

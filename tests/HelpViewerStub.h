@@ -1,96 +1,92 @@
 #pragma once
 
-#include <QDir>
-#include <QFile>
-#include <QFileSystemWatcher>
-#include <cstdlib>
+#include <cstdint>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "LoopUntil.h"
+#include "EnvironmentScope.h"
+#include "PollUntil.h"
 #include "TempFolder.h"
+#include "platform/system/Files.h"
 
 namespace testing_support {
 
-// A help viewer that records how it was called: each run leaves a file "call.<pid>" with one
-// argument per line. It is named by $JANTREL_HELP_VIEWER while the stub lives; as "xdg-open"
-// it can also stand first on a PATH of the test's own.
+// The folder where help_viewer_recorder (tests/HelpViewerRecorder.cpp) leaves its records,
+// and the line that closes each record.
+inline constexpr char kHelpRecordsVariable[] = "JANTREL_HELP_RECORDS";
+inline constexpr char kHelpRecordsEnd[] = "-- end of the arguments --";
+
+// A help viewer that records how it was called: help_viewer_recorder from the program folder,
+// named by $JANTREL_HELP_VIEWER while the stub lives. Each run leaves a file "call.<pid>" with
+// one argument per line and a closing line.
 class HelpViewerStub {
   public:
-    HelpViewerStub() {
+    // The recorder is the one of the program folder at this moment: make the stub before a
+    // test moves the program folder (SetProgramFolderOverride).
+    HelpViewerStub() : m_Recorder(Recorder()) {
         m_Calls = m_Folder.Folder("calls");
-        m_Program =
-            m_Folder.File("bin/viewer",
-                          "#!/bin/sh\n"
-                          "tmp=\"" +
-                              m_Calls +
-                              "/.partial.$$\"\n"
-                              ": > \"$tmp\"\n"
-                              "for a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$tmp\"; done\n"
-                              "mv \"$tmp\" \"" +
-                              m_Calls + "/call.$$\"\n");
-        QFile::setPermissions(QString::fromStdString(m_Program), QFileDevice::ReadOwner |
-                                                                     QFileDevice::WriteOwner |
-                                                                     QFileDevice::ExeOwner);
-        QFile::link(QString::fromStdString(m_Program),
-                    QString::fromStdString(m_Folder / "bin/xdg-open"));
-        Remember("JANTREL_HELP_VIEWER");
-        Remember("PATH");
-        setenv("JANTREL_HELP_VIEWER", m_Program.c_str(), 1);
-    }
-    ~HelpViewerStub() {
-        for (const auto& [name, value] : m_Saved) {
-            if (value) {
-                setenv(name.c_str(), value->c_str(), 1);
-            } else {
-                unsetenv(name.c_str());
-            }
-        }
+        m_Environment.Set(kHelpRecordsVariable, m_Calls);
+        m_Environment.Set("JANTREL_HELP_VIEWER", m_Recorder);
     }
     HelpViewerStub(const HelpViewerStub&) = delete;
     HelpViewerStub& operator=(const HelpViewerStub&) = delete;
 
-    // No viewer is set; "xdg-open" is the stub.
-    void UseDesktopOpener() {
-        unsetenv("JANTREL_HELP_VIEWER");
-        const std::string path = (m_Folder / "bin") + ":" + m_Saved["PATH"].value_or("");
-        setenv("PATH", path.c_str(), 1);
+    static std::string Recorder() {
+#if defined(_WIN32)
+        return platform::ProgramFolder() + "/help_viewer_recorder.exe";
+#else
+        return platform::ProgramFolder() + "/help_viewer_recorder";
+#endif
     }
 
-    // Waits (in the event loop) until `count` calls have been recorded; their arguments by
-    // process id.
-    std::map<int32_t, std::vector<std::string>> WaitForCalls(std::size_t count) {
-        QFileSystemWatcher watcher({QString::fromStdString(m_Calls)});
-        LoopUntil([&] { return static_cast<std::size_t>(Names().size()) >= count; });
+    // No viewer is set; the recorder stands as "xdg-open" first on a PATH of the stub's own
+    // (POSIX systems: the desktop's opener).
+    void UseDesktopOpener() {
+        const std::string bin = m_Folder.Folder("bin");
+        std::filesystem::create_symlink(PathOf(m_Recorder), PathOf(bin + "/xdg-open"));
+        m_Environment.Unset("JANTREL_HELP_VIEWER");
+        m_Environment.Set("PATH", bin + ":" + m_Environment.Saved("PATH").value_or(""));
+    }
+
+    // Waits (in the event loop, looking at the folder as it wakes) until `count` calls have
+    // been recorded; their arguments by process id.
+    std::map<int32_t, std::vector<std::string>> WaitForCalls(std::size_t count) const {
+        PollUntil([&] { return Calls().size() >= count; });
+        return Calls();
+    }
+
+  private:
+    // The complete records: a file without its closing line is not one yet.
+    std::map<int32_t, std::vector<std::string>> Calls() const {
         std::map<int32_t, std::vector<std::string>> calls;
-        for (const QString& name : Names()) {
-            QFile file(QString::fromStdString(m_Calls) + "/" + name);
-            file.open(QIODevice::ReadOnly);
-            std::vector<std::string> arguments;
-            for (const QByteArray& line : file.readAll().split('\n')) {
-                arguments.push_back(line.toStdString());
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(PathOf(m_Calls), error)) {
+            const std::string name = TextOf(entry.path().filename());
+            if (name.rfind("call.", 0) != 0) continue;
+            const auto text = platform::ReadWholeFile(TextOf(entry.path()));
+            if (!text) continue;
+            std::vector<std::string> lines;
+            std::size_t start = 0;
+            for (std::size_t end; (end = text->find('\n', start)) != std::string::npos;
+                 start = end + 1) {
+                lines.push_back(text->substr(start, end - start));
             }
-            arguments.pop_back();  // after the last line end
-            calls[name.mid(5).toInt()] = arguments;
+            if (lines.empty() || lines.back() != kHelpRecordsEnd || start != text->size()) {
+                continue;
+            }
+            lines.pop_back();
+            calls[std::stoi(name.substr(5))] = lines;
         }
         return calls;
     }
 
-  private:
-    QStringList Names() const {
-        return QDir(QString::fromStdString(m_Calls)).entryList({"call.*"}, QDir::Files);
-    }
-    void Remember(const std::string& name) {
-        const char* value = std::getenv(name.c_str());
-        m_Saved[name] = value ? std::optional<std::string>(value) : std::nullopt;
-    }
-
+    std::string m_Recorder;
     TempFolder m_Folder;
     std::string m_Calls;
-    std::string m_Program;
-    std::map<std::string, std::optional<std::string>> m_Saved;
+    EnvironmentScope m_Environment;
 };
 
 }  // namespace testing_support

@@ -1,24 +1,19 @@
 #include <gtest/gtest.h>
 
-#include "HelpViewerStub.h"
-#include "TempFolder.h"
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "HelpViewerFixture.h"
+#include "platform/system/FileSystem.h"
 #include "platform/system/HelpViewer.h"
 
 using namespace platform;
 using Arguments = std::vector<std::string>;
 
-namespace {
-
-class HelpViewerTest : public ::testing::Test {
-  protected:
-    testing_support::HelpViewerStub m_Viewer;
-    testing_support::TempFolder m_Folder;
-    // A name that a shell would take apart.
-    std::string m_File = m_Folder.File("help files/DEU OV;$(touch x)'.chm");
-};
-
-}  // namespace
-
+// The viewer named by $JANTREL_HELP_VIEWER, the same on both systems: the file reaches it as
+// NativePath gives it.
 TEST_F(HelpViewerTest, TheViewerGetsTheCommandWordTheFileAndTheData) {
     const struct {
         bool html;
@@ -37,10 +32,11 @@ TEST_F(HelpViewerTest, TheViewerGetsTheCommandWordTheFileAndTheData) {
         const int32_t pid =
             c.html ? HtmlHelp(7, m_File, c.command, c.data) : WinHelp(7, m_File, c.command, c.data);
         ASSERT_GT(pid, 0) << c.word;
-        expected[pid] = {c.word, m_File, std::to_string(c.data)};
+        expected[pid] = {c.word, NativePath(m_File), std::to_string(c.data)};
     }
     EXPECT_EQ(m_Viewer.WaitForCalls(expected.size()), expected);
-    EXPECT_FALSE(std::filesystem::exists(m_Folder / "help files/x")) << "no shell ran";
+    EXPECT_FALSE(std::filesystem::exists(testing_support::PathOf(m_Folder / "help files/x")))
+        << "no shell ran";
 }
 
 TEST_F(HelpViewerTest, ClosingNeedsNoFileAndBackslashesBecomeSeparators) {
@@ -50,7 +46,7 @@ TEST_F(HelpViewerTest, ClosingNeedsNoFileAndBackslashesBecomeSeparators) {
     ASSERT_GT(close, 0);
     ASSERT_GT(context, 0);
     const std::map<int32_t, Arguments> expected = {{close, {"close", "", "0"}},
-                                                   {context, {"context", m_File, "1"}}};
+                                                   {context, {"context", NativePath(m_File), "1"}}};
     EXPECT_EQ(m_Viewer.WaitForCalls(2), expected);
 }
 
@@ -61,20 +57,12 @@ TEST_F(HelpViewerTest, NothingStartsForAMissingFileOrAnUnknownCommand) {
     EXPECT_EQ(WinHelp(0, m_File, HH_CLOSE_ALL, 0), 0);
 }
 
-TEST_F(HelpViewerTest, WithoutAViewerTheDesktopOpensTheFileAndNothingElseRuns) {
-    m_Viewer.UseDesktopOpener();
-    EXPECT_EQ(HtmlHelp(0, "", HH_CLOSE_ALL, 0), 0);
-    EXPECT_EQ(WinHelp(0, m_File, HELP_HELPONHELP, 0), 0);
-    const int32_t pid = HtmlHelp(0, m_File, HH_HELP_CONTEXT, 30021);
+TEST_F(HelpViewerTest, ANameOutsideAsciiOrWithAShellsSignsReachesTheViewerWhole) {
+    // UTF-8 here, UTF-16 at the system's calls on Windows: nothing is lost to a code page, and
+    // neither a shell nor the command interpreter expands anything.
+    const std::string file = m_Folder.File("Hilfe äöü 日本/%PATH% ^&!x! 😀.chm");
+    const int32_t pid = HtmlHelp(0, file, HH_HELP_CONTEXT, 7);
     ASSERT_GT(pid, 0);
-    // A relative name reaches the opener as an absolute path: never as an option.
-    m_Folder.File("-x.chm");
-    const QString previous = QDir::currentPath();
-    ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(m_Folder.Path())));
-    const int32_t relative = HtmlHelp(0, "-x.chm", HH_DISPLAY_TOC, 0);
-    QDir::setCurrent(previous);
-    ASSERT_GT(relative, 0);
-    const std::map<int32_t, Arguments> expected = {{pid, {m_File}},
-                                                   {relative, {m_Folder / "-x.chm"}}};
-    EXPECT_EQ(m_Viewer.WaitForCalls(2), expected);
+    const std::map<int32_t, Arguments> expected = {{pid, {"context", NativePath(file), "7"}}};
+    EXPECT_EQ(m_Viewer.WaitForCalls(1), expected);
 }

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
+#include "FixtureDlls.h"
+#include "ResourceLibraryTestSupport.h"
 #include "TempFolder.h"
 #include "platform/resources/ResourceImage.h"
 #include "platform/resources/ResourceLibrary.h"
@@ -13,46 +15,14 @@
 
 using namespace platform;
 
+using testing_support::ProgramLibrary;
+using testing_support::StringLanguageScope;
+
 namespace {
 
-std::string ProgramLibrary(const std::string& name) {
-    return ProgramFolder() + "/" + name;
-}
-
 std::string Load(uint32_t id, const std::string& file, int bufferMax = 1024) {
-    const ModuleHandle module = LoadLibraryA(file);
-    EXPECT_NE(module, 0u) << file;
-    std::string buffer(static_cast<size_t>(bufferMax), '\x7f');
-    const int count = LoadStringA(module, id, buffer.data(), bufferMax);
-    FreeLibrary(module);
-    EXPECT_EQ(buffer[static_cast<size_t>(count)], '\0');
-    return buffer.substr(0, static_cast<size_t>(count));
+    return testing_support::LoadResourceString(id, file, bufferMax);
 }
-
-// Sets LANG for the test's lifetime (the user's language of the string tables).
-class UserLanguage {
-  public:
-    explicit UserLanguage(const char* lang) {
-        for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-            const char* value = std::getenv(var);
-            m_Saved.push_back({var, value ? std::optional<std::string>(value) : std::nullopt});
-            unsetenv(var);
-        }
-        setenv("LANG", lang, 1);
-    }
-    ~UserLanguage() {
-        for (const auto& [var, value] : m_Saved) {
-            if (value) {
-                setenv(var.c_str(), value->c_str(), 1);
-            } else {
-                unsetenv(var.c_str());
-            }
-        }
-    }
-
-  private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> m_Saved;
-};
 
 }  // namespace
 
@@ -65,7 +35,7 @@ TEST(ResourceLibrary, ServesTheStringsOfTheBuiltLanguageLibraries) {
     EXPECT_EQ(Load(45009, ProgramLibrary("ENU45000.DLL")), "");  // no such string
     EXPECT_EQ(Load(1, ProgramLibrary("ENU45000.DLL")), "");      // no such block
     // A 32-bit (PE32) library reads the same as the 64-bit (PE32+) one.
-    EXPECT_EQ(Load(45006, JANTREL_FIXTURE_DLLS "/pe32/DEU45000.DLL"), "Abbrechen");
+    EXPECT_EQ(Load(45006, testing_support::FixtureDlls() + "/pe32/DEU45000.DLL"), "Abbrechen");
     // Backslashes are folder separators, as the program builds its paths.
     EXPECT_EQ(Load(40008, ProgramFolder() + "\\ENU40000.DLL"), "Help");
 }
@@ -89,43 +59,22 @@ TEST(ResourceLibrary, EveryLanguageHasEveryTextAndThePromptHasNoAt) {
     }
 }
 
+// The language is set through the test seam here, the same on both systems; the user's
+// locale reaching the choice is tested in ResourceLibraryTest_posix.cpp and _win.cpp.
 TEST(ResourceLibrary, ChoosesTheUsersLanguageElseNeutralElseTheFirst) {
-    const std::string languages = JANTREL_FIXTURE_DLLS "/Languages.DLL";
-    const std::string noNeutral = JANTREL_FIXTURE_DLLS "/NoNeutral.DLL";
-    {
-        UserLanguage german("de_DE.UTF-8");
-        EXPECT_EQ(Load(100, languages), "Deutsch");
-        EXPECT_EQ(Load(100, noNeutral), "Français");
-    }
-    {
-        UserLanguage japanese("ja_JP.UTF-8");
-        EXPECT_EQ(Load(100, languages), "Neutral");
-        EXPECT_EQ(Load(100, noNeutral), "日本語");
+    const std::string languages = testing_support::FixtureDlls() + "/Languages.DLL";
+    const std::string noNeutral = testing_support::FixtureDlls() + "/NoNeutral.DLL";
+    for (const auto& c : testing_support::kLanguagesCases) {
+        StringLanguageScope user(c.language);
+        EXPECT_EQ(Load(100, languages), c.languages) << c.lang;
+        EXPECT_EQ(Load(100, noNeutral), c.noNeutral) << c.lang;
     }
 }
 
 TEST(ResourceLibrary, ALanguageMissingInABlockFallsBackAsThePlatformChooses) {
-    // Each block of the fixture lacks some languages; the columns show which step of the order
-    // (exact, primary with neutral sublanguage, neutral, US English, first stored) answers.
-    const std::string file = JANTREL_FIXTURE_DLLS "/ManyLanguages.DLL";
-    const struct {
-        const char* lang;
-        const char* string100;  // no neutral entry
-        const char* string200;  // neutral entry
-        const char* string300;  // Arabic and Catalan only
-    } cases[] = {
-        {"de_DE.UTF-8", "Deutsch", "Neutral", "عربي"},   // 0x0407: primary 0x0007
-        {"de_AT.UTF-8", "Deutsch", "Neutral", "عربي"},   // 0x0C07: primary 0x0007
-        {"en_GB.UTF-8", "English", "Neutral", "عربي"},   // 0x0809: US English after neutral
-        {"en_US.UTF-8", "English", "English", "عربي"},   // exact
-        {"fr_FR.UTF-8", "Français", "Neutral", "عربي"},  // exact
-        {"es_MX.UTF-8", "Español", "Neutral", "عربي"},   // 0x080A: primary 0x000A
-        {"ca_ES.UTF-8", "Català", "Català", "Català"},   // exact
-        {"ja_JP.UTF-8", "English", "Neutral", "عربي"},   // nothing Japanese
-        {"ar_SA.UTF-8", "عربي", "عربي", "عربي"},         // exact
-    };
-    for (const auto& c : cases) {
-        UserLanguage user(c.lang);
+    const std::string file = testing_support::FixtureDlls() + "/ManyLanguages.DLL";
+    for (const auto& c : testing_support::kManyLanguagesCases) {
+        StringLanguageScope user(c.language);
         EXPECT_EQ(Load(100, file), c.string100) << c.lang;
         EXPECT_EQ(Load(200, file), c.string200) << c.lang;
         EXPECT_EQ(Load(300, file), c.string300) << c.lang;
@@ -133,7 +82,7 @@ TEST(ResourceLibrary, ALanguageMissingInABlockFallsBackAsThePlatformChooses) {
 }
 
 TEST(ResourceLibrary, BufferSizeZeroOrOneAndIdsBeyondSixteenBits) {
-    UserLanguage english("en_US.UTF-8");
+    StringLanguageScope english(0x0409);
     const ModuleHandle module = LoadLibraryA(ProgramLibrary("ENU45000.DLL"));
     ASSERT_NE(module, 0u);
     const struct {
@@ -161,7 +110,7 @@ TEST(ResourceLibrary, BufferSizeZeroOrOneAndIdsBeyondSixteenBits) {
 }
 
 TEST(ResourceLibrary, CutsAtTheBufferWithoutSplittingACharacter) {
-    const std::string file = JANTREL_FIXTURE_DLLS "/nobase/ENU45000.DLL";
+    const std::string file = testing_support::FixtureDlls() + "/nobase/ENU45000.DLL";
     std::string expected;
     for (int i = 0; i < 511; ++i) expected += "é";  // 1022 bytes: the 512th would need 1024
     EXPECT_EQ(Load(45010, file, 1024), expected);
@@ -187,6 +136,33 @@ TEST(ResourceLibrary, LoadingTwiceSharesTheHandleUntilTheLastFree) {
     EXPECT_EQ(LoadStringA(first, 40004, buffer.data(), buffer.size()), 0);
     EXPECT_EQ(LoadLibraryA(ProgramFolder() + "/NOSUCH.DLL"), 0u);
     EXPECT_EQ(LoadLibraryA(ProgramFolder()), 0u);  // a folder is no library
+}
+
+TEST(ResourceLibrary, EveryPathOfOneFileNamesOneLibrary) {
+    const std::string folder = ProgramFolder();
+    const std::string folderName =
+        testing_support::TextOf(testing_support::PathOf(folder).filename());
+    const ModuleHandle module = LoadLibraryA(folder + "/ENU40000.DLL");
+    ASSERT_NE(module, 0u);
+    const size_t loaded = LoadedLibraryCount();
+    const std::string paths[] = {
+        folder + "\\ENU40000.DLL",
+        folder + "/./ENU40000.DLL",
+        folder + "//ENU40000.DLL",
+        folder + "/../" + folderName + "/ENU40000.DLL",
+    };
+    for (const std::string& path : paths) {
+        EXPECT_EQ(LoadLibraryA(path), module) << path;
+        EXPECT_EQ(LoadedLibraryCount(), loaded) << path;
+    }
+    // A name relative to the working folder.
+    const std::filesystem::path working = std::filesystem::current_path();
+    std::filesystem::current_path(testing_support::PathOf(folder));
+    const ModuleHandle relative = LoadLibraryA("ENU40000.DLL");
+    std::filesystem::current_path(working);
+    EXPECT_EQ(relative, module);
+    for (size_t i = 0; i < std::size(paths) + 2; ++i) EXPECT_TRUE(FreeLibrary(module));
+    EXPECT_EQ(LoadedLibraryCount(), loaded - 1);
 }
 
 TEST(ResourceLibrary, EveryTruncatedCopyIsRefused) {

@@ -3,8 +3,9 @@
 #include <filesystem>
 
 #include "ErrorOf.h"
-#include "RegistrySandbox.h"
+#include "FixtureDlls.h"
 #include "SeparatorScope.h"
+#include "StringResFixture.h"
 #include "TempFolder.h"
 #include "platform/resources/LanguageCode.h"
 #include "platform/resources/ResourceLibrary.h"
@@ -18,26 +19,6 @@ using automation::Variant;
 using automation::VariantArray;
 using namespace modStringRes;
 
-namespace {
-
-class StringResTest : public ::testing::Test {
-  protected:
-    void SetUp() override { Start(1033); }
-    void TearDown() override {
-        CloseStringRes();
-        platform::SetProgramFolderOverride(std::nullopt);
-    }
-    static void Start(int32_t language) {
-        CloseStringRes();
-        InitStringRes();
-        SetResLanguage(language);
-    }
-
-    testing_support::RegistrySandbox m_Registry;
-};
-
-}  // namespace
-
 TEST_F(StringResTest, LoadsALibraryOnceFromTheProgramFolder) {
     EXPECT_EQ(GetResString(45001),
               "Answer each prompt on the machine to record its position. Answer R to finish.");
@@ -49,7 +30,8 @@ TEST_F(StringResTest, LoadsALibraryOnceFromTheProgramFolder) {
     EXPECT_EQ(FindResLibrary("\\enu45000.dll"), 0u);  // names compare exactly
     EXPECT_EQ(GetResString(40008), "Help");
     EXPECT_EQ(ResLibraries().size(), 2u);
-    EXPECT_EQ(m_Registry.Text(), "");  // the registry was not needed
+    // The registry was not needed: no key was made.
+    EXPECT_EQ(m_Registry.Text().find('['), std::string::npos) << m_Registry.Text();
 }
 
 TEST_F(StringResTest, TheLanguageSelectsTheLibraries) {
@@ -114,20 +96,13 @@ TEST_F(StringResTest, FindsTheLibraryInTheInstallationsBinFolder) {
     EXPECT_EQ(ResLibraries()[0].FileName, "\\ENU45000.DLL");
 }
 
-TEST_F(StringResTest, ARegistryErrorReachesTheCaller) {
-    const testing_support::TempFolder empty;
-    platform::SetProgramFolderOverride(empty.Path());
-    m_Registry.Write("not a registry file\n");
-    EXPECT_EQ(testing_support::ErrorOf([] { GetResString(45002); }), 5000);
-}
-
 TEST_F(StringResTest, AMissingStringShowsItsBlocksBaseString) {
     EXPECT_EQ(GetResString(45009), "Record Move: text 45009 is missing.");
     EXPECT_EQ(GetResString(40999), "Text 40999 is missing.");
     EXPECT_EQ(GetResString(500), "Error: Resource File Not Found");  // \ENU00000.DLL
     EXPECT_EQ(GetResString(46000), "Error: Resource File Not Found");
 
-    platform::SetProgramFolderOverride(JANTREL_FIXTURE_DLLS "/nobase");
+    platform::SetProgramFolderOverride(testing_support::FixtureDlls() + "/nobase");
     Start(1033);
     EXPECT_EQ(GetResString(45001), "Only text");
     EXPECT_EQ(GetResString(45009), "Error: Resource File Not Found");

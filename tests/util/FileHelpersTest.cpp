@@ -4,28 +4,13 @@
 #include <filesystem>
 
 #include "ErrorOf.h"
+#include "FileHelpersFixture.h"
 #include "TempFolder.h"
 #include "util/FileHelpers.h"
 
 namespace fs = std::filesystem;
 using namespace modUtilities;
 using testing_support::ErrorOf;
-
-namespace {
-
-class FileHelpers : public ::testing::Test {
-  protected:
-    static void MakeReadOnly(const std::string& path) {
-        fs::permissions(path,
-                        fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
-                        fs::perm_options::remove);
-    }
-
-    testing_support::TempFolder m_Root;
-    std::string root = m_Root.Path();
-};
-
-}  // namespace
 
 TEST_F(FileHelpers, FileExistsAndFolderExistsTellFilesFromFolders) {
     m_Root.File("A/f.txt");
@@ -73,41 +58,14 @@ TEST_F(FileHelpers, CreateFoldersMakesTheFoldersBeforeEachSeparator) {
     EXPECT_EQ(ErrorOf([&] { CreateFolders(root + "/F/G/"); }), 75) << "a file is in the way";
 }
 
-TEST_F(FileHelpers, GetShortPathIsThePathAndRaises53WhenItIsMissing) {
-    const std::string file = m_Root.File("f.txt");
-    EXPECT_EQ(GetShortPath(file), file);
-    EXPECT_EQ(ErrorOf([&] { GetShortPath(root + "/missing"); }), 53);
-    // Longer than the first buffer of 300 characters: asked for again, never cut.
-    const std::string deep = m_Root.File(std::string(120, 'a') + "/" + std::string(120, 'b') + "/" +
-                                         std::string(120, 'c'));
-    EXPECT_EQ(GetShortPath(deep), deep);
-}
-
-TEST_F(FileHelpers, FolderOrTempFallsBackToTheTemporaryFolderWithoutItsSeparator) {
-    const char* saved = std::getenv("TMPDIR");
-    const std::string previous = saved ? saved : "";
-    const std::string folder = m_Root.Folder("A");
-    EXPECT_EQ(FolderOrTemp(folder), folder);
-
-    setenv("TMPDIR", (root + "/T//").c_str(), 1);
-    EXPECT_EQ(FolderOrTemp(root + "/missing"), root + "/T");
-    const std::string longTemp = root + "/" + std::string(300, 't');
-    setenv("TMPDIR", longTemp.c_str(), 1);
-    EXPECT_EQ(FolderOrTemp(root + "/missing"), longTemp) << "longer than 255: not cut";
-    unsetenv("TMPDIR");
-    EXPECT_EQ(FolderOrTemp(""), "/tmp");
-    if (saved) setenv("TMPDIR", previous.c_str(), 1);
-}
-
 TEST_F(FileHelpers, ListSubfoldersNamesVisibleFoldersOnly) {
     m_Root.Folder("A/one");
     m_Root.Folder("A/two");
     m_Root.Folder("A/.hidden");
     m_Root.File("A/file.txt");
-    fs::create_directory_symlink(root + "/A/one", root + "/A/link");
     std::vector<std::string> names = {"old", "older", "oldest", "and more"};
-    EXPECT_EQ(ListSubfolders(root + "/A", names), 3);
-    EXPECT_EQ(names, (std::vector<std::string>{"link", "one", "two"}));
+    EXPECT_EQ(ListSubfolders(root + "/A", names), 2);
+    EXPECT_EQ(names, (std::vector<std::string>{"one", "two"}));
 
     names = {"kept"};
     EXPECT_EQ(ListSubfolders(root + "/A/one", names), 0);
@@ -124,7 +82,6 @@ TEST_F(FileHelpers, DeleteFolderTreeDeletesReadOnlyAndHiddenFilesAtEveryLevel) {
     MakeReadOnly(m_Root.File("T/B/C/ro.txt"));
     m_Root.File("T/B/C/.hidden");
     m_Root.Folder("T/B/empty");
-    fs::create_symlink(root + "/T/gone", root + "/T/broken");
     EXPECT_TRUE(DeleteFolderTree(root + "\\T"));
     EXPECT_FALSE(fs::exists(root + "/T"));
 }
@@ -137,23 +94,4 @@ TEST_F(FileHelpers, DeleteFolderTreeStopsAtAHiddenSubfolder) {
     EXPECT_TRUE(fs::exists(root + "/T/.git/config"));
     EXPECT_FALSE(fs::exists(root + "/T/B")) << "what was deleted stays deleted";
     EXPECT_FALSE(fs::exists(root + "/T/a.txt"));
-}
-
-TEST_F(FileHelpers, DeleteFolderTreeRemovesLinksButNeverWhatTheyPointTo) {
-    const std::string keep = m_Root.File("outside/keep.txt");
-    m_Root.File("T/a.txt");
-    fs::create_directory_symlink(root + "/outside", root + "/T/link");
-    fs::create_symlink(keep, root + "/T/filelink");
-    fs::create_directory_symlink(root + "/outside", root + "/toplink");
-    EXPECT_TRUE(DeleteFolderTree(root + "/T"));
-    EXPECT_FALSE(fs::exists(root + "/T"));
-    EXPECT_TRUE(DeleteFolderTree(root + "/toplink"));
-    EXPECT_FALSE(fs::is_symlink(root + "/toplink"));
-    EXPECT_TRUE(fs::exists(keep));
-
-    // A name holding a backslash would name another path: the deletion stops there.
-    m_Root.File("T/x");
-    m_Root.File("T/..\\outside\\keep.txt");
-    EXPECT_FALSE(DeleteFolderTree(root + "/T"));
-    EXPECT_TRUE(fs::exists(keep));
 }

@@ -5,6 +5,7 @@
 #include "HelpViewerStub.h"
 #include "RegistrySandbox.h"
 #include "TempFolder.h"
+#include "platform/system/FileSystem.h"
 #include "platform/system/Files.h"
 #include "platform/system/FilesForTesting.h"
 #include "util/HelpFile.h"
@@ -43,6 +44,8 @@ class HelpFileTest : public ::testing::Test {
     std::string InProgram(const std::string& name) const { return m_Program + "\\" + name; }
     std::string InBin(const std::string& name) const { return m_Install + "\\Bin\\" + name; }
 
+    // Made before SetUp moves the program folder, where the recording viewer is.
+    testing_support::HelpViewerStub m_Viewer;
     testing_support::RegistrySandbox m_Registry;
     testing_support::TempFolder m_Root;
     std::string m_Program;
@@ -120,7 +123,6 @@ TEST_F(HelpFileTest, IsHtmlHelpLooksAtTheLastFourCharacters) {
 }
 
 TEST_F(HelpFileTest, LaunchersCallNothingWithoutAHelpFile) {
-    testing_support::HelpViewerStub viewer;
     SetProgramHelpFile("");
     EXPECT_EQ(ShowHelpContext(1, 30021), 0);
     EXPECT_EQ(ShowHelpContents(1), 0);
@@ -132,20 +134,22 @@ TEST_F(HelpFileTest, LaunchersCallNothingWithoutAHelpFile) {
 }
 
 TEST_F(HelpFileTest, HtmlHelpLaunchersOpenTheProgramHelpFile) {
-    testing_support::HelpViewerStub viewer;
-    const std::string file = m_Root.File("program/ENUOV.chm");
-    const std::string other = m_Root.File("program/other.hlp");
-    SetProgramHelpFile(file);
+    const std::string chm = m_Root.File("program/ENUOV.chm");
+    const std::string hlp = m_Root.File("program/other.hlp");
+    SetProgramHelpFile(chm);
+    // The viewer gets each file as NativePath gives it.
+    const std::string file = platform::NativePath(chm);
+    const std::string other = platform::NativePath(hlp);
 
     const int32_t context = ShowHelpContext(1, 30021);
     const int32_t index = ShowHelpIndex(1);
-    const int32_t search = ShowHelpSearch(1);                    // contents, search, then topic 902
-    EXPECT_EQ(ShowHelpOnHelp(1), 0);                             // contents, then topic 900
-    const int32_t otherFile = ShowHelpFileContext(1, other, 7);  // still HTML Help
+    const int32_t search = ShowHelpSearch(1);                  // contents, search, then topic 902
+    EXPECT_EQ(ShowHelpOnHelp(1), 0);                           // contents, then topic 900
+    const int32_t otherFile = ShowHelpFileContext(1, hlp, 7);  // still HTML Help
     const int32_t close = CloseAllHelp();
     for (const int32_t pid : {context, index, search, otherFile, close}) ASSERT_GT(pid, 0);
 
-    const auto calls = viewer.WaitForCalls(9);
+    const auto calls = m_Viewer.WaitForCalls(9);
     ASSERT_EQ(calls.size(), 9u);
     EXPECT_EQ(calls.at(context), (Arguments{"context", file, "30021"}));
     EXPECT_EQ(calls.at(index), (Arguments{"index", file, "0"}));
@@ -163,9 +167,9 @@ TEST_F(HelpFileTest, HtmlHelpLaunchersOpenTheProgramHelpFile) {
 }
 
 TEST_F(HelpFileTest, WinHelpLaunchersMakeOneCallEach) {
-    testing_support::HelpViewerStub viewer;
-    const std::string file = m_Root.File("program/ENUOV.hlp");
-    SetProgramHelpFile(file);
+    const std::string hlp = m_Root.File("program/ENUOV.hlp");
+    SetProgramHelpFile(hlp);
+    const std::string file = platform::NativePath(hlp);  // as the viewer gets it
     const int32_t context = ShowHelpContext(1, 30022);
     const int32_t contents = ShowHelpContents(1);
     const int32_t index = ShowHelpIndex(1);
@@ -177,5 +181,5 @@ TEST_F(HelpFileTest, WinHelpLaunchersMakeOneCallEach) {
         {index, {"index", file, "0"}},           {search, {"search", file, "0"}},
         {helpOnHelp, {"helponhelp", file, "0"}},
     };
-    EXPECT_EQ(viewer.WaitForCalls(5), expected);
+    EXPECT_EQ(m_Viewer.WaitForCalls(5), expected);
 }

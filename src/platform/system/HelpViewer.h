@@ -3,12 +3,17 @@
 #include <cstdint>
 #include <string>
 
-// The stand-in for HTML Help and WinHelp. A call starts the help viewer as a process of its
-// own: the program named by $JANTREL_HELP_VIEWER, given three arguments (the command word,
-// the file and the data value); without that setting, the commands that open a file start
-// `xdg-open FILE` and the others do nothing. No shell is involved, and only a file that
-// exists is handed on (closing excepted). Each call returns the viewer's process id, or 0
-// when nothing was started.
+// HTML Help and WinHelp. When $JANTREL_HELP_VIEWER names a program, every system starts it as
+// a process of its own, given three arguments: the command word ("context", "contents",
+// "index", "search", "close" or "helponhelp"), the file (as NativePath gives it) and the data
+// value; no shell is involved (on Windows the arguments are quoted as the C runtime takes them
+// apart), and the call returns the viewer's process id, or 0 when nothing was started.
+// Without that setting, on Linux the commands that open a file start `xdg-open FILE` (its
+// process id) and the others do nothing (0); on Windows the system's HTML Help (HtmlHelpW of
+// hhctrl.ocx, which gives its window's handle) and WinHelp (WinHelpW, which gives 1 when it
+// took the command) serve the call, the data value going only with the context commands. On
+// every system only a file that exists is handed on (closing excepted), and an unknown command
+// starts nothing.
 namespace platform {
 
 // HTML Help commands.
@@ -25,7 +30,7 @@ inline constexpr uint32_t HELP_HELPONHELP = 0x0004;
 inline constexpr uint32_t HELP_FINDER = 0x000B;
 inline constexpr uint32_t HELP_PARTIALKEY = 0x0105;
 
-// The owner window is accepted for the callers' sake; the viewer opens windows of its own.
+// The owner window goes to the system's help on Windows; a viewer opens windows of its own.
 int32_t HtmlHelp(int32_t hwndCaller, const std::string& file, uint32_t command, int32_t data);
 int32_t WinHelp(int32_t hwndMain, const std::string& file, uint32_t command, int32_t data);
 
