@@ -20,7 +20,9 @@ class State {
     class Iterator {
       public:
         Iterator(State& state, int64_t left) : m_State(state), m_Left(left) {}
-        int operator*() const { return 0; }
+        // The loop variable carries nothing; its type is marked so that it may stay unused.
+        struct [[gnu::unused]] Value {};
+        Value operator*() const { return {}; }
         Iterator& operator++() {
             --m_Left;
             return *this;
