@@ -108,6 +108,6 @@ int RunBenchmarks(int argc, char** argv);
 
 #define JANTREL_BENCH_CONCAT2(a, b) a##b
 #define JANTREL_BENCH_CONCAT(a, b) JANTREL_BENCH_CONCAT2(a, b)
-#define BENCHMARK(function)                                                      \
+#define BENCHMARK(function)                                                              \
     [[maybe_unused]] static ::bench::Benchmark* JANTREL_BENCH_CONCAT(bench_, __LINE__) = \
         ::bench::Register(#function, function)
