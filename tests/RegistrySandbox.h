@@ -28,6 +28,8 @@ class RegistrySandbox {
     RegistrySandbox& operator=(const RegistrySandbox&) = delete;
 
     const std::string& Path() const { return m_Path; }
+    // Whether nothing has been written to the registry: the store's file was never made.
+    bool Untouched() const { return Text().empty(); }
     std::string Folder() const { return m_Folder.path().toStdString(); }
     std::string Text() const { return platform::ReadWholeFile(m_Path).value_or(""); }
     void Write(const std::string& text) const { platform::WriteFileAtomically(m_Path, text); }

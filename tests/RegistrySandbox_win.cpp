@@ -180,6 +180,10 @@ std::string RegistrySandbox::Text() const {
     return out;
 }
 
+bool RegistrySandbox::Untouched() const {
+    return Text() == platform::RegFileHeader();
+}
+
 void RegistrySandbox::Write(const std::string& text) const {
     const platform::RegParseResult parsed = platform::ParseRegText(text);
     if (!parsed.text) {

@@ -24,6 +24,8 @@ class RegistrySandbox {
     // that the text still has (so that handles open on them stay valid), as a new file of the
     // Linux store does. A text that cannot be parsed is a test failure.
     void Write(const std::string& text) const;
+    // Whether nothing has been written to the registry: the hives hold no key and no value.
+    bool Untouched() const;
     // The sandbox's key below HKEY_CURRENT_USER ("Software\JantrelTests\<process>-<number>"),
     // the hives of the sandbox being its subkeys HKEY_CLASSES_ROOT, HKEY_CURRENT_USER and
     // HKEY_LOCAL_MACHINE.

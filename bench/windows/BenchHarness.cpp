@@ -124,7 +124,8 @@ int RunBenchmarks(int argc, char** argv) {
             std::string name = benchmark->m_Name;
             if (!benchmark->m_Arguments.empty()) name += "/" + std::to_string(argument);
             if (!std::regex_search(name, selected)) continue;
-            int64_t iterations = benchmark->m_FixedIterations > 0 ? benchmark->m_FixedIterations : 1;
+            int64_t iterations =
+                benchmark->m_FixedIterations > 0 ? benchmark->m_FixedIterations : 1;
             for (;;) {
                 State state(iterations, argument);
                 benchmark->m_Body(state);

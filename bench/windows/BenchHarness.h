@@ -20,7 +20,9 @@ class State {
     class Iterator {
       public:
         Iterator(State& state, int64_t left) : m_State(state), m_Left(left) {}
-        int operator*() const { return 0; }
+        // The loop variable carries nothing; its type is marked so that it may stay unused.
+        struct [[gnu::unused]] Value {};
+        Value operator*() const { return {}; }
         Iterator& operator++() {
             --m_Left;
             return *this;
@@ -106,6 +108,6 @@ int RunBenchmarks(int argc, char** argv);
 
 #define JANTREL_BENCH_CONCAT2(a, b) a##b
 #define JANTREL_BENCH_CONCAT(a, b) JANTREL_BENCH_CONCAT2(a, b)
-#define BENCHMARK(function)                                                      \
+#define BENCHMARK(function)                                                              \
     [[maybe_unused]] static ::bench::Benchmark* JANTREL_BENCH_CONCAT(bench_, __LINE__) = \
         ::bench::Register(#function, function)

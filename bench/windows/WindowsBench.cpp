@@ -1,12 +1,11 @@
 // Speed of the agent's building blocks on Windows (under Wine on the build machine): a command
 // round trip through a late-bound object and the event loop, the processor time of a 2-second
 // wait, a text of a loaded language library and a registry read through RegEntry.
-#include <windows.h>
-
 #include <memory>
 #include <string>
 
 #include "BenchHarness.h"
+#include "BenchRegistry.h"
 #include "automation/Dispatch.h"
 #include "automation/Variant.h"
 #include "platform/system/Events.h"
@@ -69,47 +68,8 @@ void BM_GetResStringOfALoadedLibrary(bench::State& state) {
 }
 BENCHMARK(BM_GetResStringOfALoadedLibrary);
 
-// The maker's key with `state.range()` more keys beside it, in a key of the benchmark's own
-// under HKEY_CURRENT_USER that stands in for HKEY_LOCAL_MACHINE while it runs.
-class BenchRegistry {
-  public:
-    explicit BenchRegistry(int64_t extraKeys) {
-        const std::wstring path =
-            L"Software\\JantrelBench\\" + std::to_wstring(GetCurrentProcessId());
-        m_Path = path;
-        RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                        &m_Root, nullptr);
-        RegOverridePredefKey(HKEY_LOCAL_MACHINE, m_Root);
-        HKEY common = nullptr;
-        RegCreateKeyExW(m_Root, L"SOFTWARE\\Hollerstam\\Common", 0, nullptr, 0, KEY_ALL_ACCESS,
-                        nullptr, &common, nullptr);
-        static const wchar_t kFolder[] = L"C:\\Program Files\\Hollerstam";
-        RegSetValueExW(common, L"InstallDirectory", 0, REG_SZ,
-                       reinterpret_cast<const BYTE*>(kFolder), sizeof kFolder);
-        RegCloseKey(common);
-        for (int64_t i = 0; i < extraKeys; ++i) {
-            HKEY product = nullptr;
-            const std::wstring name = L"SOFTWARE\\Hollerstam\\Product" + std::to_wstring(i);
-            RegCreateKeyExW(m_Root, name.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                            &product, nullptr);
-            RegCloseKey(product);
-        }
-    }
-    ~BenchRegistry() {
-        RegOverridePredefKey(HKEY_LOCAL_MACHINE, nullptr);
-        RegCloseKey(m_Root);
-        RegDeleteTreeW(HKEY_CURRENT_USER, m_Path.c_str());
-    }
-    BenchRegistry(const BenchRegistry&) = delete;
-    BenchRegistry& operator=(const BenchRegistry&) = delete;
-
-  private:
-    std::wstring m_Path;
-    HKEY m_Root = nullptr;
-};
-
 void BM_RegEntryOpenAndGetString(bench::State& state) {
-    BenchRegistry registry(state.range());
+    bench::BenchRegistry registry(state.range());
     for (auto _ : state) {
         RegEntry entry;
         entry.OpenKey("Common");

@@ -30,8 +30,7 @@ TEST_F(StringResTest, LoadsALibraryOnceFromTheProgramFolder) {
     EXPECT_EQ(FindResLibrary("\\enu45000.dll"), 0u);  // names compare exactly
     EXPECT_EQ(GetResString(40008), "Help");
     EXPECT_EQ(ResLibraries().size(), 2u);
-    // The registry was not needed: no key was made.
-    EXPECT_EQ(m_Registry.Text().find('['), std::string::npos) << m_Registry.Text();
+    EXPECT_TRUE(m_Registry.Untouched()) << m_Registry.Text();  // the registry was not needed
 }
 
 TEST_F(StringResTest, TheLanguageSelectsTheLibraries) {
