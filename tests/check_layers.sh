@@ -4,7 +4,8 @@
 #
 #   platform <- automation <- settings <- strings <- util <- ui <- window <- agent <- host
 #
-# bus/ (the D-Bus bridge) sits on automation and platform; only host/ may use it.
+# bus/ (the D-Bus bridge) sits on automation and platform; only host/ may use it. com/ (the COM
+# bridge of the Windows build) sits there too.
 # A file's layer is its first folder under src/: platform/forms/ and platform/system/ are
 # platform/, whatever their back end.
 # Every source file is read, whatever its extension; an include is read whether it names its
@@ -20,18 +21,22 @@ declare -A below=(
   [platform]=""
   [automation]="platform"
   [bus]="automation platform"
+  [com]="automation platform"
   [settings]="automation platform"
   [strings]="settings automation platform"
   [util]="strings settings automation platform"
   [ui]="util strings settings automation platform"
   [window]="ui util strings settings automation platform"
   [agent]="window ui util strings settings automation platform"
-  [host]="bus agent window ui util strings settings automation platform"
+  [host]="bus com agent window ui util strings settings automation platform"
 )
 
-# Headers that only platform/ and bus/ may include: Qt (by class name, module folder or the
-# lower-case file name), POSIX and the C library's locale, D-Bus.
+# Headers that only platform/, bus/ and com/ may include: Qt (by class name, module folder or the
+# lower-case file name), POSIX and the C library's locale, D-Bus, and Windows (the SDK's headers
+# and the C runtime's system ones, in any letter case, as Windows' file names are).
 system_only='^(Q[A-Za-z0-9_]*(\.h)?|Qt[A-Za-z0-9_]*/.*|q[a-z0-9_]*\.h|unistd\.h|fcntl\.h|sys/.*|dbus/.*|pthread\.h|dlfcn\.h|signal\.h|dirent\.h|pwd\.h|grp\.h|poll\.h|termios\.h|spawn\.h|sched\.h|semaphore\.h|syslog\.h|netdb\.h|netinet/.*|arpa/.*|locale\.h|clocale|xlocale\.h|langinfo\.h)$'
+
+windows_only='^(windows|windowsx|winbase|windef|winnt|winuser|wingdi|winreg|winerror|winsock2?|ws2tcpip|wincon|winternl|winioctl|winnls|winver|wtypes|commctrl|commdlg|shellapi|shlobj|shlwapi|shobjidl|objbase|objidl|ole2|oleauto|olectl|oaidl|ocidl|unknwn|combaseapi|htmlhelp|tchar|io|direct|process|conio|share|lmcons|accctrl|aclapi|sddl|psapi|tlhelp32|dbghelp|mmsystem|synchapi|processthreadsapi|fileapi|handleapi|errhandlingapi|libloaderapi|sysinfoapi|winsvc|rpc|rpcndr|comdef|atlbase|comutil|wrl(/.*)?)\.h$'
 
 # Sets `resolved` to the path a header names, with "." and ".." resolved (relative to the
 # including file's folder when it begins with "." or ".."). No subshells: the check reads every
@@ -76,10 +81,18 @@ while IFS= read -r -d '' file; do
     done
     [[ $text =~ $include_pattern ]] || continue
     header=${BASH_REMATCH[1]}
-    if [[ $folder != platform && $folder != bus && $header =~ $system_only ]]; then
-      echo "Qt, POSIX or D-Bus header outside platform/ and bus/: $relative:$number:$line"
-      status=1
-      continue
+    if [[ $folder != platform && $folder != bus && $folder != com ]]; then
+      if [[ $header =~ $system_only ]]; then
+        echo "Qt, POSIX or D-Bus header outside platform/ and bus/: $relative:$number:$line"
+        status=1
+        continue
+      fi
+      lower=${header,,}
+      if [[ $lower =~ $windows_only ]]; then
+        echo "Windows header outside platform/ and com/: $relative:$number:$line"
+        status=1
+        continue
+      fi
     fi
     resolve "$header" "${file%/*}"
     included=${resolved%%/*}
