@@ -7,6 +7,8 @@
 
 #include "BuiltInChecksums.h"
 #include "platform/forms/BuiltInImages.h"
+#include "platform/forms/Pixels.h"
+#include "platform/forms/PixelsQt.h"
 
 using platform::BuiltInImage;
 using platform::DrawBuiltInImage;
@@ -74,6 +76,28 @@ TEST(BuiltInImages, PixelsMatchTheRecordedChecksums) {
     EXPECT_EQ(
         ChecksumOf(TransparentBuiltInImage(BuiltInImage::Critical, QSize(34, 34), qRgb(255, 0, 0))),
         builtin_checksums::kCriticalWithoutRed);
+}
+
+// The portable scaling (which the Win32 toolkit uses too) takes the pixels that Qt's fast
+// scaling takes, smaller and larger, in both directions.
+TEST(BuiltInImages, ScalePixelsTakesThePixelsOfQtsFastScaling) {
+    for (const QSize source : {QSize(32, 32), QSize(34, 34), QSize(7, 5), QSize(1, 3)}) {
+        QImage numbered(source, QImage::Format_RGB32);
+        for (int y = 0; y < source.height(); ++y) {
+            for (int x = 0; x < source.width(); ++x) numbered.setPixel(x, y, qRgb(x, y, 0x55));
+        }
+        const platform::Pixels pixels = platform::PixelsOf(numbered);
+        for (int width = 1; width <= 80; width += 3) {
+            for (int height = 1; height <= 80; height += 7) {
+                SCOPED_TRACE(testing::Message() << source.width() << "x" << source.height()
+                                                << " -> " << width << "x" << height);
+                const QImage qt = numbered.scaled(width, height);
+                const QImage portable = platform::ImageOf(
+                    platform::ScalePixels(pixels, width, height), QImage::Format_RGB32);
+                ASSERT_EQ(portable, qt.convertToFormat(QImage::Format_RGB32));
+            }
+        }
+    }
 }
 
 TEST(BuiltInImages, HaveTheirSizesAtMostSixteenColoursAndTheExactMaskColour) {
