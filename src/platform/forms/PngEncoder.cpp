@@ -1,8 +1,10 @@
 #include "platform/forms/PngEncoder.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 namespace platform {

@@ -31,9 +31,9 @@ uint32_t Crc32(std::string_view bytes, uint32_t crc = 0);
 uint32_t Adler32(std::string_view bytes, uint32_t adler = 1);
 
 // A zlib stream (RFC 1950) of the bytes compressed with deflate (RFC 1951): repeats found
-// through hash chains in a 32 KiB window (lazy by one byte), coded in one block with the fixed
-// Huffman codes; stored blocks instead when those come out smaller (data that does not
-// compress). The result depends on the bytes only.
+// through hash chains in a 32 KiB window (a short match gives way to a longer one that starts a
+// byte later), coded in one block with the fixed Huffman codes; stored blocks instead when
+// those come out smaller (data that does not compress). The result depends on the bytes only.
 std::string ZlibCompress(std::string_view bytes);
 
 }  // namespace platform
