@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,8 @@
 #include "platform/forms/Label.h"
 #include "platform/forms/LineControl.h"
 #include "platform/forms/PictureBox.h"
+#include "platform/forms/PixelsQt.h"
+#include "platform/forms/PngEncoder.h"
 #include "platform/forms/Screen.h"
 #include "platform/forms/TextBox.h"
 #include "platform/forms/ToolkitForTesting.h"
@@ -363,6 +366,11 @@ TEST_F(ToolkitTest, APictureOfAFormIsAPngFile) {
     ASSERT_FALSE(saved.isNull());
     EXPECT_EQ(saved.size(), QSize(200, 100));
     EXPECT_EQ(saved.pixelColor(100, 50), QColor(192, 192, 192));
+    // The file is the portable encoder's (the same bytes as the Win32 toolkit writes for the
+    // same pixels).
+    const std::optional<std::string> png = FormImagePng(form, &problem);
+    ASSERT_TRUE(png.has_value()) << problem;
+    EXPECT_EQ(EncodePng(PixelsOf(saved), nullptr), png);
     EXPECT_FALSE(SaveFormImage(form, folder.Path() + "/missing/form.png", &problem));
     EXPECT_FALSE(problem.empty());
 }
