@@ -168,6 +168,34 @@ TEST(AtomicWrite, RemovesTemporariesOfWritersThatDied) {
     EXPECT_EQ(names.size(), 3u);
 }
 
+// The system gives a freed process identifier to the next process at once (Wine gives the first
+// program of a session the same one every time): a writer killed before renaming its temporary
+// file often has a successor with its number, this very process included. A temporary file
+// written before the process of its number started is abandoned and removed; one written since
+// may be that process's own and stays.
+TEST(AtomicWrite, RemovesTemporariesOfADeadWriterWhoseNumberWasGivenAgain) {
+    TempFolder folder;
+    // 2020-01-01, long before this process started.
+    constexpr ULONGLONG kLongAgo = 132223104000000000ull;
+    const auto writtenLongAgo = [](const std::string& path) {
+        const HANDLE file = ::CreateFileW(Wide(path).c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr,
+                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE) << ::GetLastError();
+        const FILETIME time{static_cast<DWORD>(kLongAgo), static_cast<DWORD>(kLongAgo >> 32)};
+        EXPECT_TRUE(::SetFileTime(file, nullptr, nullptr, &time)) << ::GetLastError();
+        ::CloseHandle(file);
+    };
+    const std::string self = std::to_string(::GetCurrentProcessId());
+    const std::string predecessors = ".store.reg." + self + "-1a2b.tmp";
+    const std::string current = ".store.reg." + self + "-3c4d.tmp";
+    writtenLongAgo(folder.File(predecessors, "half"));
+    folder.File(current, "being written");
+    std::string problem;
+    ASSERT_TRUE(platform::WriteFileAtomically(folder / "store.reg", "whole", &problem)) << problem;
+    EXPECT_EQ(Entries(folder.Path()), (std::vector<std::string>{current, "store.reg"}));
+    EXPECT_EQ(platform::ReadWholeFile(folder / "store.reg"), "whole");
+}
+
 // A symbolic link is written through: the link stays and leads to the new contents.
 TEST(AtomicWrite, WritesThroughASymbolicLink) {
     TempFolder folder;

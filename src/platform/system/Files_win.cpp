@@ -120,20 +120,29 @@ std::string TemporaryName(const std::string& name) {
            std::string(digits, end) + ".tmp";
 }
 
-// Whether the process with this identifier has ended (or never ran). A process that cannot be
-// asked (another user's) counts as running.
-bool ProcessEnded(DWORD pid) {
-    const HANDLE process = ::OpenProcess(SYNCHRONIZE, FALSE, pid);
+// Whether the temporary file last written at `written` by the process with this identifier has
+// been abandoned: that process has ended (or never ran), or the identifier now belongs to a
+// process that started after the file was last written, which cannot be its writer. The
+// system gives a freed identifier to the next process at once (Wine gives the first program of
+// a session the same one every time), so a killed writer's successor often has its number,
+// this process included. A process that cannot be asked (another user's) counts as the writer.
+bool Abandoned(DWORD pid, const FILETIME& written) {
+    const HANDLE process =
+        ::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
     if (process == nullptr) return ::GetLastError() == ERROR_INVALID_PARAMETER;
     // A process that has ended is signalled (its exit code could be any number).
-    const bool ended = ::WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+    bool abandoned = ::WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+    FILETIME created{}, exited{}, kernel{}, user{};
+    if (!abandoned && ::GetProcessTimes(process, &created, &exited, &kernel, &user)) {
+        abandoned = ::CompareFileTime(&written, &created) < 0;
+    }
     ::CloseHandle(process);
-    return ended;
+    return abandoned;
 }
 
-// Removes the temporary files of `name` whose writing process no longer runs: a writer killed
-// between creating its temporary file and renaming it leaves one behind. A living writer's file
-// is open without delete sharing, so even a mistaken removal would fail.
+// Removes the temporary files of `name` whose writer no longer runs: a writer killed between
+// creating its temporary file and renaming it leaves one behind. A living writer's file is open
+// without delete sharing, so even a mistaken removal would fail.
 void RemoveAbandonedTemporaries(const std::string& folder, const std::string& name) {
     const std::string prefix = TemporaryPrefix(name);
     WIN32_FIND_DATAW found{};
@@ -148,7 +157,7 @@ void RemoveAbandonedTemporaries(const std::string& folder, const std::string& na
         DWORD pid = 0;
         const auto [end, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), pid);
         if (ec != std::errc() || end == rest.data() || *end != '-' || pid == 0) continue;
-        if (pid == ::GetCurrentProcessId() || !ProcessEnded(pid)) continue;
+        if (!Abandoned(pid, found.ftLastWriteTime)) continue;
         ::DeleteFileW(Wide(Join(folder, entry)).c_str());
     } while (::FindNextFileW(search, &found));
     ::FindClose(search);
