@@ -8,6 +8,7 @@
 
 #include "platform/system/FilesForTesting.h"
 #include "platform/system/SystemError.h"
+#include "platform/system/Text.h"
 #include "platform/system/Utf16.h"
 
 namespace platform {
@@ -108,8 +109,13 @@ std::string Join(const std::string& folder, const std::string& name) {
 }
 
 // Temporary files are named ".NAME.PID-RANDOM.tmp" beside their target, as on every system.
+// A name is at most 255 bytes (Linux) or 255 UTF-16 units (Windows; never more than its UTF-8
+// bytes): a long target name is cut, on a character boundary, so that the temporary name stays
+// within 255 bytes with the longest process number and random part (27 bytes after the
+// prefix).
 std::string TemporaryPrefix(const std::string& name) {
-    return "." + name + ".";
+    constexpr std::size_t kMaxNameBytes = 255 - 2 - 27;
+    return "." + CutUtf8(name, kMaxNameBytes) + ".";
 }
 
 std::string TemporaryName(const std::string& name) {
