@@ -56,24 +56,36 @@ struct RetryScope {
     ~RetryScope() { platform::SetReplaceRetryHookForTesting({}); }
 };
 
+// Nothing is left behind either, beside the target or in the root of its drive (where Wine's
+// ReplaceFileW puts the files of its own for a path written with "/"), whichever separator the
+// path has.
 TEST(AtomicWrite, ATargetHeldOpenWithoutDeleteSharingFailsAfterTheWaitAndKeepsTheOldFile) {
     TempFolder folder;
-    const std::string file = folder.File("store.reg", "old");
-    const HANDLE holder = HoldOpen(file);
-    ASSERT_NE(holder, INVALID_HANDLE_VALUE) << ::GetLastError();
-    int tries = 0;
-    std::string problem;
-    bool written = false;
-    {
-        RetryScope retry([&](int) { ++tries; });
-        written = platform::WriteFileAtomically(file, "new", &problem);
+    const std::string root = folder.Path().substr(0, 3);
+    ASSERT_EQ(root.substr(1), ":/") << folder.Path();
+    const std::vector<std::string> rootBefore = Entries(root);
+    std::string backslashed = folder / "store.reg";
+    std::replace(backslashed.begin(), backslashed.end(), '/', '\\');
+    for (const std::string& file : {folder / "store.reg", backslashed}) {
+        SCOPED_TRACE(file);
+        folder.File("store.reg", "old");
+        const HANDLE holder = HoldOpen(file);
+        ASSERT_NE(holder, INVALID_HANDLE_VALUE) << ::GetLastError();
+        int tries = 0;
+        std::string problem;
+        bool written = false;
+        {
+            RetryScope retry([&](int) { ++tries; });
+            written = platform::WriteFileAtomically(file, "new", &problem);
+        }
+        ::CloseHandle(holder);
+        EXPECT_FALSE(written);
+        EXPECT_TRUE(problem.starts_with("the file is in use by another process: ")) << problem;
+        EXPECT_GE(tries, 2) << "it tried again while waiting";
+        EXPECT_EQ(platform::ReadWholeFile(file), "old");
+        EXPECT_EQ(Entries(folder.Path()), std::vector<std::string>{"store.reg"});
     }
-    ::CloseHandle(holder);
-    EXPECT_FALSE(written);
-    EXPECT_TRUE(problem.starts_with("the file is in use by another process: ")) << problem;
-    EXPECT_GE(tries, 2) << "it tried again while waiting";
-    EXPECT_EQ(platform::ReadWholeFile(file), "old");
-    EXPECT_EQ(Entries(folder.Path()), std::vector<std::string>{"store.reg"});
+    EXPECT_EQ(Entries(root), rootBefore);
 }
 
 TEST(AtomicWrite, ATargetLetGoDuringTheWaitIsReplaced) {

@@ -197,6 +197,20 @@ bool IsSharingError(DWORD error) {
            error == ERROR_ACCESS_DENIED || error == ERROR_UNABLE_TO_REMOVE_REPLACED;
 }
 
+// Whether another process holds the file open without letting it be replaced: 0 when it opens
+// for deletion with every sharing allowed, else the error (ERROR_SHARING_VIOLATION). Wine's
+// ReplaceFileW makes an empty "rf....tmp" file (beside the target, or in the root of its drive
+// when the path has "/") before it finds the target held, and leaves it there; the target is
+// therefore asked first, and ReplaceFileW is called only when nobody holds it.
+DWORD HolderError(const std::wstring& target) {
+    const HANDLE file = ::CreateFileW(target.c_str(), DELETE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return ::GetLastError();
+    ::CloseHandle(file);
+    return 0;
+}
+
 // How long a target that another process holds open is waited for before the write fails.
 constexpr DWORD kSharingWaitMs = 2000;
 
@@ -214,11 +228,14 @@ DWORD PutInPlace(const std::wstring& temporary, const std::wstring& target, bool
     for (int attempt = 1;; ++attempt) {
         DWORD error = 0;
         if (replacing) {
-            if (::ReplaceFileW(target.c_str(), temporary.c_str(), nullptr,
-                               REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
-                return 0;
+            error = HolderError(target);
+            if (error != ERROR_SHARING_VIOLATION) {
+                if (::ReplaceFileW(target.c_str(), temporary.c_str(), nullptr,
+                                   REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
+                    return 0;
+                }
+                error = ::GetLastError();
             }
-            error = ::GetLastError();
             // The target went away since it was seen: the new file simply moves there. Without
             // a backup name, ERROR_UNABLE_TO_MOVE_REPLACEMENT may mean that ReplaceFileW removed
             // the old file before it failed; the move then puts the new one in its place.
