@@ -229,6 +229,43 @@ TEST(AtomicWrite, WritesThroughASymbolicLink) {
     EXPECT_EQ(platform::ReadWholeFile(real), "new");
 }
 
+// The final name of a file as the system gives it, every link followed; empty when it does not
+// open.
+std::string FinalNameOf(const std::string& path) {
+    const HANDLE file =
+        ::CreateFileW(Wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return {};
+    std::wstring name(32768, L'\0');
+    name.resize(::GetFinalPathNameByHandleW(file, name.data(), static_cast<DWORD>(name.size()),
+                                            FILE_NAME_NORMALIZED | VOLUME_NAME_DOS));
+    ::CloseHandle(file);
+    return platform::Utf8FromWide(name);
+}
+
+// Wine shows a symbolic link of the Unix file system as the file that it leads to, not as a
+// reparse point; the build makes one (tests/windows/CMakeLists.txt). Written through, it stays
+// a link and the file that it leads to gets the new contents.
+TEST(AtomicWrite, WritesThroughALinkThatWineShowsAsTheFileItself) {
+    if (::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") == nullptr) {
+        GTEST_SKIP() << "a link of the Unix file system exists under Wine only";
+    }
+    const std::string folder = JANTREL_UNIX_LINK_FIXTURE;
+    const std::string link = folder + "/link.ini";
+    const std::string real = folder + "/data/real.ini";
+    const std::string realName = FinalNameOf(real);
+    ASSERT_FALSE(realName.empty()) << real << " is missing: build platform_tests again";
+    ASSERT_EQ(FinalNameOf(link), realName)
+        << link << " is no link to " << real << ": build platform_tests again";
+    const std::string content = "written by process " + std::to_string(::GetCurrentProcessId());
+    std::string problem;
+    ASSERT_TRUE(platform::WriteFileAtomically(link, content, &problem)) << problem;
+    EXPECT_EQ(platform::ReadWholeFile(real), content);
+    EXPECT_EQ(FinalNameOf(link), realName) << "the link stays a link";
+    EXPECT_EQ(Entries(folder), (std::vector<std::string>{"data", "link.ini"}));
+    EXPECT_EQ(Entries(folder + "/data"), std::vector<std::string>{"real.ini"});
+}
+
 // A device is no file to replace, under whatever folder it is named.
 TEST(AtomicWrite, RefusesADevice) {
     TempFolder folder;

@@ -352,24 +352,22 @@ std::optional<std::string> ReadRegularFile(const std::string& path, ReadFailure*
     return bytes;
 }
 
-std::string ResolveLinks(const std::string& path) {
-    if (HasNul(path)) return path;
-    const std::wstring wide = Wide(path);
-    const DWORD attributes = ::GetFileAttributesW(wide.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-        return path;
-    }
+namespace {
+
+// The final name of an existing file on a disk, every link on the way followed, as the system
+// names it (GetFinalPathNameByHandleW); std::nullopt when it does not open or is a device.
+std::optional<std::string> FinalName(const std::wstring& path) {
     // The system follows the whole chain when it opens the link; the handle names the file.
-    FileHandle file(::CreateFileW(wide.c_str(), 0,
+    FileHandle file(::CreateFileW(path.c_str(), 0,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    if (!file.Valid()) return path;
+    if (!file.Valid() || ::GetFileType(file.Get()) != FILE_TYPE_DISK) return std::nullopt;
     std::wstring name(MAX_PATH, L'\0');
     for (;;) {
         const DWORD length =
             ::GetFinalPathNameByHandleW(file.Get(), name.data(), static_cast<DWORD>(name.size()),
                                         FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-        if (length == 0) return path;
+        if (length == 0) return std::nullopt;
         if (length < name.size()) {
             name.resize(length);
             break;
@@ -385,13 +383,39 @@ std::string ResolveLinks(const std::string& path) {
     return Utf8FromWide(name);
 }
 
+// The file that an atomic write replaces: an existing file by its final name, a symbolic link
+// followed (a link that leads nowhere is the path itself, as ResolveLinks gives). Wine shows a
+// symbolic link of the Unix file system as the file that it leads to, not as a reparse point,
+// and its ReplaceFileW given the link would remove the file that the link leads to and put the
+// new one in the link's place.
+std::string ReplacedFile(const std::string& path) {
+    const std::wstring wide = Wide(path);
+    const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        return path;
+    }
+    return FinalName(wide).value_or(path);
+}
+
+}  // namespace
+
+std::string ResolveLinks(const std::string& path) {
+    if (HasNul(path)) return path;
+    const std::wstring wide = Wide(path);
+    const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        return path;
+    }
+    return FinalName(wide).value_or(path);
+}
+
 bool WriteFileAtomically(const std::string& path, const std::string& content,
                          std::string* problem) {
     if (HasNul(path)) {
         SetProblem(problem, ErrorText(ERROR_INVALID_NAME));
         return false;
     }
-    const std::string target = ResolveLinks(path);
+    const std::string target = ReplacedFile(path);
     const std::string folder = FolderOf(target);
     const std::string name = NameOf(target);
     const std::wstring wideTarget = Wide(target);
