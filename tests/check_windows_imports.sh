@@ -6,6 +6,9 @@
 # OBJDUMP is x86_64-w64-mingw32-objdump. A folder without programs is a failure: a check that
 # looked at nothing proves nothing.
 set -euo pipefail
+# DLL names are ASCII and compared without regard to case in the C locale: in a Turkish one the
+# lower case of "I" is no ASCII letter, and ADVAPI32.dll would be no system DLL.
+export LC_ALL=C
 objdump=$1 folder=$2
 
 # The DLLs that come with every Windows (and with Wine), compared without regard to case.

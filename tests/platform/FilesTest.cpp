@@ -93,6 +93,25 @@ TEST(AtomicWrite, NamesInAnyScriptAreWrittenReplacedAndRead) {
                                         "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E.ini"}));
 }
 
+// A name of the longest length that every system takes (255 bytes; Linux counts bytes, Windows
+// UTF-16 units) is written and replaced like any other: the temporary file beside it must fit
+// the same limit.
+TEST(AtomicWrite, NamesOfTheLongestLengthAreWrittenAndReplaced) {
+    std::string kanji;
+    for (int i = 0; i < 85; ++i) kanji += "\xE6\x97\xA5";
+    for (const std::string& name : {std::string(251, 'a') + ".ini", kanji}) {
+        SCOPED_TRACE(name.size());
+        ASSERT_EQ(name.size(), 255u);
+        TempFolder folder;
+        const std::string file = folder / name;
+        std::string problem;
+        ASSERT_TRUE(platform::WriteFileAtomically(file, "first", &problem)) << problem;
+        ASSERT_TRUE(platform::WriteFileAtomically(file, "second", &problem)) << problem;
+        EXPECT_EQ(platform::ReadWholeFile(file), "second");
+        EXPECT_EQ(Entries(folder.Path()), std::vector<std::string>{name});
+    }
+}
+
 TEST(RegularFileRead, TellsMissingAndFolderApartFromAFile) {
     TempFolder folder;
     const std::string file = folder.File("a.ini", "abc");

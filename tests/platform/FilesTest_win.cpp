@@ -56,24 +56,36 @@ struct RetryScope {
     ~RetryScope() { platform::SetReplaceRetryHookForTesting({}); }
 };
 
+// Nothing is left behind either, beside the target or in the root of its drive (where Wine's
+// ReplaceFileW puts the files of its own for a path written with "/"), whichever separator the
+// path has.
 TEST(AtomicWrite, ATargetHeldOpenWithoutDeleteSharingFailsAfterTheWaitAndKeepsTheOldFile) {
     TempFolder folder;
-    const std::string file = folder.File("store.reg", "old");
-    const HANDLE holder = HoldOpen(file);
-    ASSERT_NE(holder, INVALID_HANDLE_VALUE) << ::GetLastError();
-    int tries = 0;
-    std::string problem;
-    bool written = false;
-    {
-        RetryScope retry([&](int) { ++tries; });
-        written = platform::WriteFileAtomically(file, "new", &problem);
+    const std::string root = folder.Path().substr(0, 3);
+    ASSERT_EQ(root.substr(1), ":/") << folder.Path();
+    const std::vector<std::string> rootBefore = Entries(root);
+    std::string backslashed = folder / "store.reg";
+    std::replace(backslashed.begin(), backslashed.end(), '/', '\\');
+    for (const std::string& file : {folder / "store.reg", backslashed}) {
+        SCOPED_TRACE(file);
+        folder.File("store.reg", "old");
+        const HANDLE holder = HoldOpen(file);
+        ASSERT_NE(holder, INVALID_HANDLE_VALUE) << ::GetLastError();
+        int tries = 0;
+        std::string problem;
+        bool written = false;
+        {
+            RetryScope retry([&](int) { ++tries; });
+            written = platform::WriteFileAtomically(file, "new", &problem);
+        }
+        ::CloseHandle(holder);
+        EXPECT_FALSE(written);
+        EXPECT_TRUE(problem.starts_with("the file is in use by another process: ")) << problem;
+        EXPECT_GE(tries, 2) << "it tried again while waiting";
+        EXPECT_EQ(platform::ReadWholeFile(file), "old");
+        EXPECT_EQ(Entries(folder.Path()), std::vector<std::string>{"store.reg"});
     }
-    ::CloseHandle(holder);
-    EXPECT_FALSE(written);
-    EXPECT_TRUE(problem.starts_with("the file is in use by another process: ")) << problem;
-    EXPECT_GE(tries, 2) << "it tried again while waiting";
-    EXPECT_EQ(platform::ReadWholeFile(file), "old");
-    EXPECT_EQ(Entries(folder.Path()), std::vector<std::string>{"store.reg"});
+    EXPECT_EQ(Entries(root), rootBefore);
 }
 
 TEST(AtomicWrite, ATargetLetGoDuringTheWaitIsReplaced) {
@@ -168,6 +180,34 @@ TEST(AtomicWrite, RemovesTemporariesOfWritersThatDied) {
     EXPECT_EQ(names.size(), 3u);
 }
 
+// The system gives a freed process identifier to the next process at once (Wine gives the first
+// program of a session the same one every time): a writer killed before renaming its temporary
+// file often has a successor with its number, this very process included. A temporary file
+// written before the process of its number started is abandoned and removed; one written since
+// may be that process's own and stays.
+TEST(AtomicWrite, RemovesTemporariesOfADeadWriterWhoseNumberWasGivenAgain) {
+    TempFolder folder;
+    // 2020-01-01, long before this process started.
+    constexpr ULONGLONG kLongAgo = 132223104000000000ull;
+    const auto writtenLongAgo = [](const std::string& path) {
+        const HANDLE file = ::CreateFileW(Wide(path).c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr,
+                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE) << ::GetLastError();
+        const FILETIME time{static_cast<DWORD>(kLongAgo), static_cast<DWORD>(kLongAgo >> 32)};
+        EXPECT_TRUE(::SetFileTime(file, nullptr, nullptr, &time)) << ::GetLastError();
+        ::CloseHandle(file);
+    };
+    const std::string self = std::to_string(::GetCurrentProcessId());
+    const std::string predecessors = ".store.reg." + self + "-1a2b.tmp";
+    const std::string current = ".store.reg." + self + "-3c4d.tmp";
+    writtenLongAgo(folder.File(predecessors, "half"));
+    folder.File(current, "being written");
+    std::string problem;
+    ASSERT_TRUE(platform::WriteFileAtomically(folder / "store.reg", "whole", &problem)) << problem;
+    EXPECT_EQ(Entries(folder.Path()), (std::vector<std::string>{current, "store.reg"}));
+    EXPECT_EQ(platform::ReadWholeFile(folder / "store.reg"), "whole");
+}
+
 // A symbolic link is written through: the link stays and leads to the new contents.
 TEST(AtomicWrite, WritesThroughASymbolicLink) {
     TempFolder folder;
@@ -187,6 +227,43 @@ TEST(AtomicWrite, WritesThroughASymbolicLink) {
     ASSERT_TRUE(platform::WriteFileAtomically(link, "new"));
     EXPECT_TRUE(::GetFileAttributesW(Wide(link).c_str()) & FILE_ATTRIBUTE_REPARSE_POINT);
     EXPECT_EQ(platform::ReadWholeFile(real), "new");
+}
+
+// The final name of a file as the system gives it, every link followed; empty when it does not
+// open.
+std::string FinalNameOf(const std::string& path) {
+    const HANDLE file =
+        ::CreateFileW(Wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return {};
+    std::wstring name(32768, L'\0');
+    name.resize(::GetFinalPathNameByHandleW(file, name.data(), static_cast<DWORD>(name.size()),
+                                            FILE_NAME_NORMALIZED | VOLUME_NAME_DOS));
+    ::CloseHandle(file);
+    return platform::Utf8FromWide(name);
+}
+
+// Wine shows a symbolic link of the Unix file system as the file that it leads to, not as a
+// reparse point; the build makes one (tests/windows/CMakeLists.txt). Written through, it stays
+// a link and the file that it leads to gets the new contents.
+TEST(AtomicWrite, WritesThroughALinkThatWineShowsAsTheFileItself) {
+    if (::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") == nullptr) {
+        GTEST_SKIP() << "a link of the Unix file system exists under Wine only";
+    }
+    const std::string folder = JANTREL_UNIX_LINK_FIXTURE;
+    const std::string link = folder + "/link.ini";
+    const std::string real = folder + "/data/real.ini";
+    const std::string realName = FinalNameOf(real);
+    ASSERT_FALSE(realName.empty()) << real << " is missing: build platform_tests again";
+    ASSERT_EQ(FinalNameOf(link), realName)
+        << link << " is no link to " << real << ": build platform_tests again";
+    const std::string content = "written by process " + std::to_string(::GetCurrentProcessId());
+    std::string problem;
+    ASSERT_TRUE(platform::WriteFileAtomically(link, content, &problem)) << problem;
+    EXPECT_EQ(platform::ReadWholeFile(real), content);
+    EXPECT_EQ(FinalNameOf(link), realName) << "the link stays a link";
+    EXPECT_EQ(Entries(folder), (std::vector<std::string>{"data", "link.ini"}));
+    EXPECT_EQ(Entries(folder + "/data"), std::vector<std::string>{"real.ini"});
 }
 
 // A device is no file to replace, under whatever folder it is named.

@@ -36,7 +36,9 @@ std::string ResolveLinks(const std::string& path);
 // says what went wrong ("No space left on device"). The folder must exist; a target that is not
 // a regular file is refused, and so is a read-only one ("the file is read-only"). Temporary
 // files that a killed writer left beside the target are removed on the way.
-// On Windows the data are flushed, an existing target is replaced with ReplaceFileW (it keeps
+// On Windows an existing target is replaced under its final name, every link followed (Wine
+// shows a link of the Unix file system as the file itself), so that a link stays a link there
+// too. The data are flushed, an existing target is replaced with ReplaceFileW (it keeps
 // its attributes) and a new one is moved into place written through to the disk; there is no
 // folder to sync. A target that another process holds open without delete sharing is tried
 // again for about 2 s, then the write fails with "the file is in use by another process: ...".

@@ -16,6 +16,7 @@
 
 #include "platform/system/FilesForTesting.h"
 #include "platform/system/SystemError.h"
+#include "platform/system/Text.h"
 
 namespace platform {
 
@@ -73,9 +74,14 @@ std::string NameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Temporary files are named ".NAME.PID-RANDOM.tmp" beside their target.
+// Temporary files are named ".NAME.PID-RANDOM.tmp" beside their target, as on every system.
+// A name is at most 255 bytes (Linux) or 255 UTF-16 units (Windows; never more than its UTF-8
+// bytes): a long target name is cut, on a character boundary, so that the temporary name stays
+// within 255 bytes with the longest process number and random part (27 bytes after the
+// prefix).
 std::string TemporaryPrefix(const std::string& name) {
-    return "." + name + ".";
+    constexpr std::size_t kMaxNameBytes = 255 - 2 - 27;
+    return "." + CutUtf8(name, kMaxNameBytes) + ".";
 }
 
 // Removes the temporary files of `name` whose writing process no longer runs: a writer killed

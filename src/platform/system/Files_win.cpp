@@ -8,6 +8,7 @@
 
 #include "platform/system/FilesForTesting.h"
 #include "platform/system/SystemError.h"
+#include "platform/system/Text.h"
 #include "platform/system/Utf16.h"
 
 namespace platform {
@@ -108,8 +109,13 @@ std::string Join(const std::string& folder, const std::string& name) {
 }
 
 // Temporary files are named ".NAME.PID-RANDOM.tmp" beside their target, as on every system.
+// A name is at most 255 bytes (Linux) or 255 UTF-16 units (Windows; never more than its UTF-8
+// bytes): a long target name is cut, on a character boundary, so that the temporary name stays
+// within 255 bytes with the longest process number and random part (27 bytes after the
+// prefix).
 std::string TemporaryPrefix(const std::string& name) {
-    return "." + name + ".";
+    constexpr std::size_t kMaxNameBytes = 255 - 2 - 27;
+    return "." + CutUtf8(name, kMaxNameBytes) + ".";
 }
 
 std::string TemporaryName(const std::string& name) {
@@ -120,20 +126,29 @@ std::string TemporaryName(const std::string& name) {
            std::string(digits, end) + ".tmp";
 }
 
-// Whether the process with this identifier has ended (or never ran). A process that cannot be
-// asked (another user's) counts as running.
-bool ProcessEnded(DWORD pid) {
-    const HANDLE process = ::OpenProcess(SYNCHRONIZE, FALSE, pid);
+// Whether the temporary file last written at `written` by the process with this identifier has
+// been abandoned: that process has ended (or never ran), or the identifier now belongs to a
+// process that started after the file was last written, which cannot be its writer. The
+// system gives a freed identifier to the next process at once (Wine gives the first program of
+// a session the same one every time), so a killed writer's successor often has its number,
+// this process included. A process that cannot be asked (another user's) counts as the writer.
+bool Abandoned(DWORD pid, const FILETIME& written) {
+    const HANDLE process =
+        ::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
     if (process == nullptr) return ::GetLastError() == ERROR_INVALID_PARAMETER;
     // A process that has ended is signalled (its exit code could be any number).
-    const bool ended = ::WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+    bool abandoned = ::WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+    FILETIME created{}, exited{}, kernel{}, user{};
+    if (!abandoned && ::GetProcessTimes(process, &created, &exited, &kernel, &user)) {
+        abandoned = ::CompareFileTime(&written, &created) < 0;
+    }
     ::CloseHandle(process);
-    return ended;
+    return abandoned;
 }
 
-// Removes the temporary files of `name` whose writing process no longer runs: a writer killed
-// between creating its temporary file and renaming it leaves one behind. A living writer's file
-// is open without delete sharing, so even a mistaken removal would fail.
+// Removes the temporary files of `name` whose writer no longer runs: a writer killed between
+// creating its temporary file and renaming it leaves one behind. A living writer's file is open
+// without delete sharing, so even a mistaken removal would fail.
 void RemoveAbandonedTemporaries(const std::string& folder, const std::string& name) {
     const std::string prefix = TemporaryPrefix(name);
     WIN32_FIND_DATAW found{};
@@ -148,7 +163,7 @@ void RemoveAbandonedTemporaries(const std::string& folder, const std::string& na
         DWORD pid = 0;
         const auto [end, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), pid);
         if (ec != std::errc() || end == rest.data() || *end != '-' || pid == 0) continue;
-        if (pid == ::GetCurrentProcessId() || !ProcessEnded(pid)) continue;
+        if (!Abandoned(pid, found.ftLastWriteTime)) continue;
         ::DeleteFileW(Wide(Join(folder, entry)).c_str());
     } while (::FindNextFileW(search, &found));
     ::FindClose(search);
@@ -182,6 +197,20 @@ bool IsSharingError(DWORD error) {
            error == ERROR_ACCESS_DENIED || error == ERROR_UNABLE_TO_REMOVE_REPLACED;
 }
 
+// Whether another process holds the file open without letting it be replaced: 0 when it opens
+// for deletion with every sharing allowed, else the error (ERROR_SHARING_VIOLATION). Wine's
+// ReplaceFileW makes an empty "rf....tmp" file (beside the target, or in the root of its drive
+// when the path has "/") before it finds the target held, and leaves it there; the target is
+// therefore asked first, and ReplaceFileW is called only when nobody holds it.
+DWORD HolderError(const std::wstring& target) {
+    const HANDLE file = ::CreateFileW(target.c_str(), DELETE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return ::GetLastError();
+    ::CloseHandle(file);
+    return 0;
+}
+
 // How long a target that another process holds open is waited for before the write fails.
 constexpr DWORD kSharingWaitMs = 2000;
 
@@ -199,11 +228,14 @@ DWORD PutInPlace(const std::wstring& temporary, const std::wstring& target, bool
     for (int attempt = 1;; ++attempt) {
         DWORD error = 0;
         if (replacing) {
-            if (::ReplaceFileW(target.c_str(), temporary.c_str(), nullptr,
-                               REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
-                return 0;
+            error = HolderError(target);
+            if (error != ERROR_SHARING_VIOLATION) {
+                if (::ReplaceFileW(target.c_str(), temporary.c_str(), nullptr,
+                                   REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
+                    return 0;
+                }
+                error = ::GetLastError();
             }
-            error = ::GetLastError();
             // The target went away since it was seen: the new file simply moves there. Without
             // a backup name, ERROR_UNABLE_TO_MOVE_REPLACEMENT may mean that ReplaceFileW removed
             // the old file before it failed; the move then puts the new one in its place.
@@ -320,24 +352,22 @@ std::optional<std::string> ReadRegularFile(const std::string& path, ReadFailure*
     return bytes;
 }
 
-std::string ResolveLinks(const std::string& path) {
-    if (HasNul(path)) return path;
-    const std::wstring wide = Wide(path);
-    const DWORD attributes = ::GetFileAttributesW(wide.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-        return path;
-    }
+namespace {
+
+// The final name of an existing file on a disk, every link on the way followed, as the system
+// names it (GetFinalPathNameByHandleW); std::nullopt when it does not open or is a device.
+std::optional<std::string> FinalName(const std::wstring& path) {
     // The system follows the whole chain when it opens the link; the handle names the file.
-    FileHandle file(::CreateFileW(wide.c_str(), 0,
+    FileHandle file(::CreateFileW(path.c_str(), 0,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    if (!file.Valid()) return path;
+    if (!file.Valid() || ::GetFileType(file.Get()) != FILE_TYPE_DISK) return std::nullopt;
     std::wstring name(MAX_PATH, L'\0');
     for (;;) {
         const DWORD length =
             ::GetFinalPathNameByHandleW(file.Get(), name.data(), static_cast<DWORD>(name.size()),
                                         FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-        if (length == 0) return path;
+        if (length == 0) return std::nullopt;
         if (length < name.size()) {
             name.resize(length);
             break;
@@ -353,13 +383,39 @@ std::string ResolveLinks(const std::string& path) {
     return Utf8FromWide(name);
 }
 
+// The file that an atomic write replaces: an existing file by its final name, a symbolic link
+// followed (a link that leads nowhere is the path itself, as ResolveLinks gives). Wine shows a
+// symbolic link of the Unix file system as the file that it leads to, not as a reparse point,
+// and its ReplaceFileW given the link would remove the file that the link leads to and put the
+// new one in the link's place.
+std::string ReplacedFile(const std::string& path) {
+    const std::wstring wide = Wide(path);
+    const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        return path;
+    }
+    return FinalName(wide).value_or(path);
+}
+
+}  // namespace
+
+std::string ResolveLinks(const std::string& path) {
+    if (HasNul(path)) return path;
+    const std::wstring wide = Wide(path);
+    const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        return path;
+    }
+    return FinalName(wide).value_or(path);
+}
+
 bool WriteFileAtomically(const std::string& path, const std::string& content,
                          std::string* problem) {
     if (HasNul(path)) {
         SetProblem(problem, ErrorText(ERROR_INVALID_NAME));
         return false;
     }
-    const std::string target = ResolveLinks(path);
+    const std::string target = ReplacedFile(path);
     const std::string folder = FolderOf(target);
     const std::string name = NameOf(target);
     const std::wstring wideTarget = Wide(target);

@@ -13,7 +13,9 @@
 // hhctrl.ocx, which gives its window's handle) and WinHelp (WinHelpW, which gives 1 when it
 // took the command) serve the call, the data value going only with the context commands. On
 // every system only a file that exists is handed on (closing excepted), and an unknown command
-// starts nothing.
+// starts nothing. On Windows a batch file (.bat, .cmd) is no viewer and is never started: the
+// system would run it through the command interpreter, which expands and obeys signs ("%", "&")
+// in the file's name.
 namespace platform {
 
 // HTML Help commands.

@@ -110,6 +110,22 @@ std::optional<std::wstring> ViewerProgram() {
     return value;
 }
 
+// Whether the system would run the program through the command interpreter: a batch file
+// (".bat", ".cmd", in any letter case; the system drops dots and blanks at the end of a name).
+// The interpreter reads the whole command line again, expanding "%NAME%" and obeying "&" or
+// "|" even in a help file's name, which no quoting for the C runtime keeps out.
+bool IsBatchFile(std::wstring program) {
+    while (!program.empty() && (program.back() == L'.' || program.back() == L' ')) {
+        program.pop_back();
+    }
+    if (program.size() < 4) return false;
+    std::wstring extension = program.substr(program.size() - 4);
+    for (wchar_t& c : extension) {
+        if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
+    }
+    return extension == L".bat" || extension == L".cmd";
+}
+
 bool IsFile(const std::wstring& path) {
     const DWORD attributes = GetFileAttributesW(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
@@ -180,6 +196,7 @@ int32_t ShowHelp(bool html, int32_t hwnd, const std::string& file, uint32_t comm
     if (!closing && !IsFile(native)) return 0;
 
     if (const auto viewer = ViewerProgram()) {
+        if (IsBatchFile(*viewer)) return 0;
         const std::wstring arguments[] = {WideFromUtf8(*word), native,
                                           WideFromUtf8(std::to_string(data))};
         return Start(*viewer, arguments, std::size(arguments));
