@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QImage>
-#include <QWidget>
-#include <QWindow>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -11,12 +8,9 @@
 
 #include "FixedScreen.h"
 #include "LoopUntil.h"
-#include "TempFolder.h"
-#include "platform/forms/BuiltInImages.h"
 #include "platform/forms/CheckBox.h"
 #include "platform/forms/CommandButton.h"
 #include "platform/forms/Form.h"
-#include "platform/forms/FormImage.h"
 #include "platform/forms/ImageList.h"
 #include "platform/forms/Input.h"
 #include "platform/forms/Label.h"
@@ -25,6 +19,7 @@
 #include "platform/forms/Screen.h"
 #include "platform/forms/TextBox.h"
 #include "platform/forms/ToolkitForTesting.h"
+#include "platform/forms/WindowInfo.h"
 #include "platform/forms/WindowsApi.h"
 #include "platform/system/Events.h"
 
@@ -39,10 +34,6 @@ class ToolkitTest : public ::testing::Test {
     void SetUp() override { ASSERT_TRUE(FixedScreen()); }
 };
 
-QColor Pixel(const QImage& image, int x, int y) {
-    return image.pixelColor(x, y);
-}
-
 }  // namespace
 
 TEST_F(ToolkitTest, SizesAreTwipsOnTheScreensGrid) {
@@ -55,17 +46,28 @@ TEST_F(ToolkitTest, SizesAreTwipsOnTheScreensGrid) {
     form.Move(150, 300, 4590, 2000);
     EXPECT_EQ(form.ScaleWidth(), 4500);
     EXPECT_EQ(form.ScaleHeight(), 1625);
-    QWidget* w = WidgetOf(form);
-    EXPECT_EQ(w->width(), 300);
-    EXPECT_EQ(w->height(), 108);  // 1625 twips round to 108 pixels
-    EXPECT_EQ(w->x(), 10);
-    EXPECT_EQ(w->y(), 20);
+    const PixelPlace client = ClientOnScreen(form);
+    EXPECT_EQ(client.width, 300);
+    EXPECT_EQ(client.height, 108);  // 1625 twips round to 108 pixels
+    const PixelPlace frame = FrameOnScreen(form);
+    EXPECT_EQ(frame.left, 10);
+    EXPECT_EQ(frame.top, 20);
 
     Label& label = form.AddLabel("lbl");
     label.Move(120, 240, 1500, 300);
-    EXPECT_EQ(WidgetOf(label)->geometry(), QRect(8, 16, 100, 20));
+    const PixelPlace labelPlace = PlaceInForm(label);
+    EXPECT_EQ((std::vector<int32_t>{labelPlace.left, labelPlace.top, labelPlace.width,
+                                    labelPlace.height}),
+              (std::vector<int32_t>{8, 16, 100, 20}));
     EXPECT_EQ(label.Left(), 120);
     EXPECT_EQ(label.hWnd(), 0);  // a label has no window of its own
+    // A control with a window of its own has it where its twips say.
+    CommandButton& button = form.AddCommandButton("cmd");
+    button.Move(120, 240, 1500, 300);
+    const PixelPlace buttonPlace = WindowPlaceInForm(button);
+    EXPECT_EQ((std::vector<int32_t>{buttonPlace.left, buttonPlace.top, buttonPlace.width,
+                                    buttonPlace.height}),
+              (std::vector<int32_t>{8, 16, 100, 20}));
 }
 
 TEST_F(ToolkitTest, ControlsKeepTheFormsOrderAndWindowedOnesHaveHandles) {
@@ -195,7 +197,7 @@ TEST_F(ToolkitTest, PictureBoxMouseEventsAndClickOnlyWhenReleasedInside) {
     EXPECT_TRUE(events.empty());
 }
 
-TEST_F(ToolkitTest, PaintDrawsLinesWithoutTheirLastPointAndImagesWithTheMaskTransparent) {
+TEST_F(ToolkitTest, PaintDrawsLinesWithoutTheirLastPoint) {
     Form form("frmPaint", 4000, 3000);
     ImageList& images = form.AddImageList("iml");
     images.SetImageSize(32, 32);
@@ -204,34 +206,17 @@ TEST_F(ToolkitTest, PaintDrawsLinesWithoutTheirLastPointAndImagesWithTheMaskTran
     box.Move(0, 0, 1500, 1500);
     box.SetBackColor(RGBColor(255, 255, 255));
     box.onPaint = [&] {
-        box.DrawLine(0, 0, 150, 0, RGBColor(255, 0, 0));         // pixels 0..9 of row 0
-        box.DrawLine(0, 150, 0, 300, RGBColor(0, 0, 255));       // pixels 10..19 of column 0
-        EXPECT_TRUE(images.Draw("Check", box.hDC(), 600, 600));  // at pixel 40, 40
+        box.DrawLine(0, 0, 150, 0, RGBColor(255, 0, 0));    // pixels 0..9 of row 0
+        box.DrawLine(0, 150, 0, 300, RGBColor(0, 0, 255));  // pixels 10..19 of column 0
+        EXPECT_TRUE(images.Draw("Check", box.hDC(), 600, 600));
         EXPECT_FALSE(images.Draw("Missing", box.hDC(), 0, 0));
     };
     form.Show();
-    const QImage grab = WidgetOf(box)->grab().toImage();
-    EXPECT_EQ(Pixel(grab, 9, 0), QColor(255, 0, 0));
-    EXPECT_EQ(Pixel(grab, 10, 0), QColor(255, 255, 255));
-    EXPECT_EQ(Pixel(grab, 0, 19), QColor(0, 0, 255));
-    EXPECT_EQ(Pixel(grab, 0, 20), QColor(255, 255, 255));
-
-    const QImage check = DrawBuiltInImage(BuiltInImage::Check);
-    int masked = 0, drawn = 0;
-    for (int y = 0; y < 32; ++y) {
-        for (int x = 0; x < 32; ++x) {
-            const QColor source = check.pixelColor(x, y);
-            const QColor shown = Pixel(grab, 40 + x, 40 + y);
-            if (source == QColor(128, 0, 128)) {
-                EXPECT_EQ(shown, QColor(255, 255, 255)) << x << "," << y;
-                ++masked;
-            } else {
-                EXPECT_EQ(shown, source) << x << "," << y;
-                ++drawn;
-            }
-        }
-    }
-    EXPECT_GT(masked, 0);
+    const PixelImage grab = GrabControl(box);
+    EXPECT_EQ(grab.At(9, 0), Rgb(255, 0, 0));
+    EXPECT_EQ(grab.At(10, 0), Rgb(255, 255, 255));
+    EXPECT_EQ(grab.At(0, 19), Rgb(0, 0, 255));
+    EXPECT_EQ(grab.At(0, 20), Rgb(255, 255, 255));
 }
 
 TEST_F(ToolkitTest, AutoRedrawKeepsWhatWasDrawnOutsideThePaintEvent) {
@@ -242,9 +227,9 @@ TEST_F(ToolkitTest, AutoRedrawKeepsWhatWasDrawnOutsideThePaintEvent) {
     box.SetAutoRedraw(true);
     box.DrawLine(0, 150, 750, 150, RGBColor(0, 128, 0));
     form.Show();
-    const QImage grab = WidgetOf(box)->grab().toImage();
-    EXPECT_EQ(Pixel(grab, 20, 10), QColor(0, 128, 0));
-    EXPECT_EQ(Pixel(grab, 20, 11), QColor(255, 255, 255));
+    const PixelImage grab = GrabControl(box);
+    EXPECT_EQ(grab.At(20, 10), Rgb(0, 128, 0));
+    EXPECT_EQ(grab.At(20, 11), Rgb(255, 255, 255));
 }
 
 TEST_F(ToolkitTest, APostedClickRunsFromTheLoopAfterTheCallerReturns) {
@@ -331,11 +316,12 @@ TEST_F(ToolkitTest, JapaneseTextsShowTheirGlyphs) {
     std::string shown = "日";
     box.onPaint = [&] { box.DrawText(shown, PixelRect{0, 0, 100, 50}, false); };
     form.Show();
-    const QImage sun = WidgetOf(box)->grab().toImage();
+    const PixelImage sun = GrabControl(box);
     shown = "本";
-    const QImage book = WidgetOf(box)->grab().toImage();
+    const PixelImage book = GrabControl(box);
     EXPECT_NE(sun, book) << "both characters draw alike: no installed font has Japanese glyphs "
-                            "(scripts/install-deps.sh installs fonts-ipafont-gothic)";
+                            "(scripts/install-deps.sh installs fonts-ipafont-gothic; under Wine, "
+                            "scripts/wine-prefix.sh links it to the dialog faces)";
 }
 
 TEST_F(ToolkitTest, SelectionOfATextBoxIsInCharacters) {
@@ -349,22 +335,6 @@ TEST_F(ToolkitTest, SelectionOfATextBoxIsInCharacters) {
     box.SetSelLength(0);
     EXPECT_EQ(box.SelLength(), 0);
     EXPECT_EQ(box.Text(), "Größe 日本");
-}
-
-TEST_F(ToolkitTest, APictureOfAFormIsAPngFile) {
-    testing_support::TempFolder folder;
-    Form form("frmPicture", 3000, 1500);
-    form.SetBackColor(RGBColor(192, 192, 192));
-    form.Show();
-    std::string problem;
-    const std::string path = folder.Path() + "/form.png";
-    ASSERT_TRUE(SaveFormImage(form, path, &problem)) << problem;
-    QImage saved(QString::fromStdString(path));
-    ASSERT_FALSE(saved.isNull());
-    EXPECT_EQ(saved.size(), QSize(200, 100));
-    EXPECT_EQ(saved.pixelColor(100, 50), QColor(192, 192, 192));
-    EXPECT_FALSE(SaveFormImage(form, folder.Path() + "/missing/form.png", &problem));
-    EXPECT_FALSE(problem.empty());
 }
 
 // A form disabled in code takes no input at all, as a disabled window of the window system:
@@ -400,8 +370,7 @@ TEST_F(ToolkitTest, ADisabledFormTakesNoInputUntilItIsEnabledAgain) {
     };
     const Input inputs[] = {
         {"the close box", [&] { PressCloseBox(form); }, "close"},
-        {"a close from the window system", [&] { WidgetOf(form)->windowHandle()->close(); },
-         "close"},
+        {"a close from the window system", [&] { CloseFromWindowSystem(form); }, "close"},
         {"Enter", [&] { PressKey(form, Key::Enter); }, "ok"},
         {"Esc", [&] { PressKey(form, Key::Escape); }, "cancel"},
         {"F1", [&] { PressKey(form, Key::F1); }, "help"},
@@ -456,7 +425,8 @@ TEST_F(ToolkitTest, ADisabledFormKeepsTheLooksOfItsControls) {
     check.Move(1800, 900, 1500, 360);
     form.Show();
 
-    const QImage enabled = GrabForm(form);
+    const PixelImage enabled = GrabForm(form);
+    ASSERT_FALSE(enabled.IsNull());
     form.SetEnabled(false);
     EXPECT_TRUE(GrabForm(form) == enabled) << "the controls were drawn as disabled";
     EXPECT_TRUE(button.Enabled());

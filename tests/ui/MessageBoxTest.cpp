@@ -23,7 +23,7 @@
 #include "platform/forms/PictureBox.h"
 #include "platform/forms/Screen.h"
 #include "platform/forms/TextMetrics.h"
-#include "platform/forms/ToolkitForTesting.h"
+#include "platform/forms/ToolkitForTesting_qt.h"
 #include "platform/system/Events.h"
 #include "strings/modStringRes.h"
 #include "ui/frmMessageBox.h"

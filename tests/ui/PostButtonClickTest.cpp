@@ -8,7 +8,7 @@
 #include "LoopUntil.h"
 #include "platform/forms/CommandButton.h"
 #include "platform/forms/Form.h"
-#include "platform/forms/ToolkitForTesting.h"
+#include "platform/forms/ToolkitForTesting_qt.h"
 #include "platform/forms/WindowsApi.h"
 #include "platform/system/Events.h"
 #include "ui/PostButtonClick.h"

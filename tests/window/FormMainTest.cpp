@@ -34,7 +34,7 @@
 #include "platform/forms/LineControl.h"
 #include "platform/forms/PictureBox.h"
 #include "platform/forms/Screen.h"
-#include "platform/forms/ToolkitForTesting.h"
+#include "platform/forms/ToolkitForTesting_qt.h"
 #include "platform/system/Events.h"
 #include "strings/modStringRes.h"
 #include "util/HelpFile.h"
@@ -42,6 +42,11 @@
 #include "window/FormMain.h"
 
 namespace {
+
+// The form's client area as drawn now.
+QImage GrabFormImage(const platform::Form& form) {
+    return platform::WidgetOf(form)->grab().toImage();
+}
 
 using platform::PictureBox;
 using window::FormMain;
@@ -381,9 +386,9 @@ TEST_F(FormMainTest, PostDisableAndPostEnableSwitchTheWholeWindow) {
 TEST_F(FormMainTest, PostDisableKeepsTheLooksOfCancelAndHelp) {
     auto window = ShownWindow();
     const platform::Form& form = *window->Window();
-    const QImage before = platform::GrabForm(form);
+    const QImage before = GrabFormImage(form);
     window->PostDisable();
-    const QImage after = platform::GrabForm(form);
+    const QImage after = GrabFormImage(form);
     ASSERT_EQ(before.size(), after.size());
     for (const platform::CommandButton* button : {window->CancelButton(), window->HelpButton()}) {
         SCOPED_TRACE(button->Name());
@@ -552,7 +557,7 @@ class PictureButtonTest : public FormMainTest {
         ASSERT_FALSE(mark.empty()) << "the Check picture has no mark to look for";
     }
     BoxPixels Pixels(int index) const {
-        return BoxPixels(platform::GrabForm(*window->Window()), *window->PictureButton(index));
+        return BoxPixels(GrabFormImage(*window->Window()), *window->PictureButton(index));
     }
     PictureBox& Box(int index) const { return *window->PictureButton(index); }
 

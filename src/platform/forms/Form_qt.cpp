@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QStringList>
+#include <QWindow>
 #include <algorithm>
 
 #include "platform/forms/BuiltInImages.h"
@@ -20,7 +21,7 @@
 #include "platform/forms/Screen.h"
 #include "platform/forms/TextBox.h"
 #include "platform/forms/TextMetrics.h"
-#include "platform/forms/ToolkitForTesting.h"
+#include "platform/forms/ToolkitForTesting_qt.h"
 #include "platform/forms/ToolkitInternal.h"
 #include "platform/system/Events.h"
 
@@ -411,9 +412,50 @@ QWidget* WidgetOf(const Form& f) {
     return f.Internals().widget.data();
 }
 
-QImage GrabForm(const Form& f) {
+PixelImage PixelsOf(const QImage& image) {
+    PixelImage pixels;
+    if (image.isNull()) return pixels;
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    pixels.width = rgb.width();
+    pixels.height = rgb.height();
+    pixels.pixels.reserve(static_cast<size_t>(pixels.width) * static_cast<size_t>(pixels.height));
+    for (int y = 0; y < rgb.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width(); ++x) pixels.pixels.push_back(line[x] & 0x00FFFFFFu);
+    }
+    return pixels;
+}
+
+PixelImage GrabForm(const Form& f) {
     QWidget* w = WidgetOf(f);
-    return w ? w->grab().toImage() : QImage();
+    return w ? PixelsOf(w->grab().toImage()) : PixelImage();
+}
+
+PixelImage GrabControl(const Control& c) {
+    QWidget* w = WidgetOf(c);
+    return w ? PixelsOf(w->grab().toImage()) : PixelImage();
+}
+
+uint32_t RgbOf(Color c) {
+    return ToQColor(c).rgb() & 0x00FFFFFFu;
+}
+
+PixelPlace ClientOnScreen(const Form& f) {
+    QWidget* w = WidgetOf(f);
+    if (w == nullptr) return {};
+    return {w->x(), w->y(), w->width(), w->height()};
+}
+
+PixelPlace WindowPlaceInForm(const Control& c) {
+    QWidget* w = WidgetOf(c);
+    if (w == nullptr) return {};
+    const QRect r = w->geometry();
+    return {r.x(), r.y(), r.width(), r.height()};
+}
+
+void CloseFromWindowSystem(Form& f) {
+    if (QWidget* w = WidgetOf(f); w != nullptr && w->windowHandle() != nullptr)
+        w->windowHandle()->close();
 }
 
 }  // namespace platform
