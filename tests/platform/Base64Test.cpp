@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/forms/Base64.h"
@@ -28,8 +29,21 @@ TEST(Base64Test, EncodesWithPaddingAndDecodesBack) {
     }
 }
 
+// Padding may be left out; bits after the last whole byte are dropped.
+TEST(Base64Test, TextWithoutPaddingDecodes) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"Zg", "f"}, {"Zm8", "fo"}, {"Zh", "f"}, {"Z", ""}, {"Zm9vYg", "foob"}};
+    for (const auto& [text, bytes] : cases) {
+        SCOPED_TRACE(text);
+        const auto decoded = platform::DecodeBase64(text);
+        ASSERT_TRUE(decoded.has_value());
+        EXPECT_EQ(*decoded, bytes);
+    }
+}
+
 TEST(Base64Test, TextThatIsNotBase64IsRefused) {
-    for (const std::string text : {"Zm9v!", "Zg=a", "Z m9v", "Zm9v\n"}) {
+    for (const std::string text : {"Zm9v!", "Zg=a", "Z m9v", "Zm9v\n",
+                                   "Zg=", "Z===", "====", "Zm9v====", "Zg==Zg==", "Zm-_"}) {
         SCOPED_TRACE(text);
         EXPECT_FALSE(platform::DecodeBase64(text).has_value());
     }

@@ -5,10 +5,14 @@
 #include <QRect>
 #include <set>
 
+#include "BuiltInChecksums.h"
 #include "platform/forms/BuiltInImages.h"
+#include "platform/forms/Pixels.h"
+#include "platform/forms/PixelsQt.h"
 
 using platform::BuiltInImage;
 using platform::DrawBuiltInImage;
+using platform::TransparentBuiltInImage;
 
 namespace {
 
@@ -38,7 +42,63 @@ int CountPixels(const QImage& picture, const QRect& area, QRgb color) {
     return count;
 }
 
+// The checksum of the pixels as 0xAARRGGBB values (BuiltInChecksums.h).
+uint32_t ChecksumOf(const QImage& picture) {
+    const QImage argb = picture.convertToFormat(QImage::Format_ARGB32);
+    builtin_checksums::Fnv1a sum;
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        for (int x = 0; x < argb.width(); ++x) sum.Add(line[x]);
+    }
+    return sum.Value();
+}
+
 }  // namespace
+
+// The toolkit shows exactly the pixels that the portable pictures hold, on every system.
+TEST(BuiltInImages, PixelsMatchTheRecordedChecksums) {
+    for (const builtin_checksums::Picture& p : builtin_checksums::kPictures) {
+        SCOPED_TRACE(p.name);
+        const QImage drawn = DrawBuiltInImage(p.image);
+        EXPECT_EQ(drawn.format(), QImage::Format_RGB32);
+        EXPECT_EQ(ChecksumOf(drawn), p.drawn);
+        for (int i = 0; i < 4; ++i) {
+            const builtin_checksums::Size size = builtin_checksums::kTransparentSizes[i];
+            const QSize wanted =
+                size.width == 0 ? QSize(p.size, p.size) : QSize(size.width, size.height);
+            SCOPED_TRACE(wanted.width());
+            const QImage& picture = TransparentBuiltInImage(p.image, wanted, kMask);
+            EXPECT_EQ(picture.size(), wanted);
+            EXPECT_EQ(picture.format(), QImage::Format_ARGB32);
+            EXPECT_EQ(ChecksumOf(picture), p.transparent[i]);
+        }
+    }
+    EXPECT_EQ(
+        ChecksumOf(TransparentBuiltInImage(BuiltInImage::Critical, QSize(34, 34), qRgb(255, 0, 0))),
+        builtin_checksums::kCriticalWithoutRed);
+}
+
+// The portable scaling (which the Win32 toolkit uses too) takes the pixels that Qt's fast
+// scaling takes, smaller and larger, in both directions.
+TEST(BuiltInImages, ScalePixelsTakesThePixelsOfQtsFastScaling) {
+    for (const QSize source : {QSize(32, 32), QSize(34, 34), QSize(7, 5), QSize(1, 3)}) {
+        QImage numbered(source, QImage::Format_RGB32);
+        for (int y = 0; y < source.height(); ++y) {
+            for (int x = 0; x < source.width(); ++x) numbered.setPixel(x, y, qRgb(x, y, 0x55));
+        }
+        const platform::Pixels pixels = platform::PixelsOf(numbered);
+        for (int width = 1; width <= 80; width += 3) {
+            for (int height = 1; height <= 80; height += 7) {
+                SCOPED_TRACE(testing::Message() << source.width() << "x" << source.height()
+                                                << " -> " << width << "x" << height);
+                const QImage qt = numbered.scaled(width, height);
+                const QImage portable = platform::ImageOf(
+                    platform::ScalePixels(pixels, width, height), QImage::Format_RGB32);
+                ASSERT_EQ(portable, qt.convertToFormat(QImage::Format_RGB32));
+            }
+        }
+    }
+}
 
 TEST(BuiltInImages, HaveTheirSizesAtMostSixteenColoursAndTheExactMaskColour) {
     for (const Picture& p : kPictures) {

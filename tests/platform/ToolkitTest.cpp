@@ -1,21 +1,29 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "FixedScreen.h"
 #include "LoopUntil.h"
+#include "PngTestSupport.h"
+#include "TempFolder.h"
+#include "platform/forms/BuiltInPixels.h"
 #include "platform/forms/CheckBox.h"
 #include "platform/forms/CommandButton.h"
 #include "platform/forms/Form.h"
+#include "platform/forms/FormImage.h"
 #include "platform/forms/ImageList.h"
 #include "platform/forms/Input.h"
 #include "platform/forms/Label.h"
 #include "platform/forms/LineControl.h"
 #include "platform/forms/PictureBox.h"
+#include "platform/forms/PngEncoder.h"
 #include "platform/forms/Screen.h"
 #include "platform/forms/TextBox.h"
 #include "platform/forms/ToolkitForTesting.h"
@@ -197,7 +205,7 @@ TEST_F(ToolkitTest, PictureBoxMouseEventsAndClickOnlyWhenReleasedInside) {
     EXPECT_TRUE(events.empty());
 }
 
-TEST_F(ToolkitTest, PaintDrawsLinesWithoutTheirLastPoint) {
+TEST_F(ToolkitTest, PaintDrawsLinesWithoutTheirLastPointAndImagesWithTheMaskTransparent) {
     Form form("frmPaint", 4000, 3000);
     ImageList& images = form.AddImageList("iml");
     images.SetImageSize(32, 32);
@@ -206,9 +214,9 @@ TEST_F(ToolkitTest, PaintDrawsLinesWithoutTheirLastPoint) {
     box.Move(0, 0, 1500, 1500);
     box.SetBackColor(RGBColor(255, 255, 255));
     box.onPaint = [&] {
-        box.DrawLine(0, 0, 150, 0, RGBColor(255, 0, 0));    // pixels 0..9 of row 0
-        box.DrawLine(0, 150, 0, 300, RGBColor(0, 0, 255));  // pixels 10..19 of column 0
-        EXPECT_TRUE(images.Draw("Check", box.hDC(), 600, 600));
+        box.DrawLine(0, 0, 150, 0, RGBColor(255, 0, 0));         // pixels 0..9 of row 0
+        box.DrawLine(0, 150, 0, 300, RGBColor(0, 0, 255));       // pixels 10..19 of column 0
+        EXPECT_TRUE(images.Draw("Check", box.hDC(), 600, 600));  // at pixel 40, 40
         EXPECT_FALSE(images.Draw("Missing", box.hDC(), 0, 0));
     };
     form.Show();
@@ -217,6 +225,26 @@ TEST_F(ToolkitTest, PaintDrawsLinesWithoutTheirLastPoint) {
     EXPECT_EQ(grab.At(10, 0), Rgb(255, 255, 255));
     EXPECT_EQ(grab.At(0, 19), Rgb(0, 0, 255));
     EXPECT_EQ(grab.At(0, 20), Rgb(255, 255, 255));
+
+    const Pixels check = BuiltInPixels(BuiltInImage::Check);
+    ASSERT_EQ(check.width, 32);
+    ASSERT_EQ(check.height, 32);
+    int masked = 0, drawn = 0;
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 32; ++x) {
+            const uint32_t source = check.At(x, y) & 0x00FFFFFFu;
+            const uint32_t shown = grab.At(40 + x, 40 + y);
+            if (source == Rgb(128, 0, 128)) {
+                EXPECT_EQ(shown, Rgb(255, 255, 255)) << x << "," << y;
+                ++masked;
+            } else {
+                EXPECT_EQ(shown, source) << x << "," << y;
+                ++drawn;
+            }
+        }
+    }
+    EXPECT_GT(masked, 0);
+    EXPECT_GT(drawn, 0);
 }
 
 TEST_F(ToolkitTest, AutoRedrawKeepsWhatWasDrawnOutsideThePaintEvent) {
@@ -335,6 +363,30 @@ TEST_F(ToolkitTest, SelectionOfATextBoxIsInCharacters) {
     box.SetSelLength(0);
     EXPECT_EQ(box.SelLength(), 0);
     EXPECT_EQ(box.Text(), "Größe 日本");
+}
+
+TEST_F(ToolkitTest, APictureOfAFormIsAPngFile) {
+    testing_support::TempFolder folder;
+    Form form("frmPicture", 3000, 1500);
+    form.SetBackColor(RGBColor(192, 192, 192));
+    form.Show();
+    std::string problem;
+    const std::string path = folder.Path() + "/form.png";
+    ASSERT_TRUE(SaveFormImage(form, path, &problem)) << problem;
+    std::ifstream file(testing_support::PathOf(path), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)),
+                            std::istreambuf_iterator<char>());
+    const std::optional<png_test::Png> saved = png_test::ReadPng(bytes, &problem);
+    ASSERT_TRUE(saved.has_value()) << problem;
+    EXPECT_EQ(saved->pixels.width, 200);
+    EXPECT_EQ(saved->pixels.height, 100);
+    EXPECT_EQ(saved->pixels.At(100, 50), 0xFFC0C0C0u);
+    // The file is the portable encoder's: the same pixels give the same bytes on every system.
+    const std::optional<std::string> png = FormImagePng(form, &problem);
+    ASSERT_TRUE(png.has_value()) << problem;
+    EXPECT_EQ(EncodePng(saved->pixels, nullptr), png);
+    EXPECT_FALSE(SaveFormImage(form, folder.Path() + "/missing/form.png", &problem));
+    EXPECT_FALSE(problem.empty());
 }
 
 // A form disabled in code takes no input at all, as a disabled window of the window system:

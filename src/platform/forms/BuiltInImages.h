@@ -1,6 +1,7 @@
 #pragma once
 
-// The pictures of BuiltInImage, drawn in code (internal to the toolkit).
+// The pictures of BuiltInImage as QImages (internal to the Qt toolkit): the portable pixels
+// of BuiltInPixels.h.
 #include <QImage>
 
 #include "platform/forms/Images.h"

@@ -18,6 +18,7 @@
 #include "platform/forms/Label.h"
 #include "platform/forms/LineControl.h"
 #include "platform/forms/PictureBox.h"
+#include "platform/forms/PixelsQt.h"
 #include "platform/forms/Screen.h"
 #include "platform/forms/TextBox.h"
 #include "platform/forms/TextMetrics.h"
@@ -412,28 +413,29 @@ QWidget* WidgetOf(const Form& f) {
     return f.Internals().widget.data();
 }
 
-PixelImage PixelsOf(const QImage& image) {
-    PixelImage pixels;
-    if (image.isNull()) return pixels;
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
-    pixels.width = rgb.width();
-    pixels.height = rgb.height();
-    pixels.pixels.reserve(static_cast<size_t>(pixels.width) * static_cast<size_t>(pixels.height));
-    for (int y = 0; y < rgb.height(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
-        for (int x = 0; x < rgb.width(); ++x) pixels.pixels.push_back(line[x] & 0x00FFFFFFu);
-    }
-    return pixels;
+namespace {
+
+// The test seam's picture of a Qt image: 0x00RRGGBB pixels.
+PixelImage ImageOf(const QImage& image) {
+    const Pixels pixels = PixelsOf(image);
+    PixelImage picture;
+    picture.width = pixels.width;
+    picture.height = pixels.height;
+    picture.pixels.reserve(pixels.argb.size());
+    for (uint32_t p : pixels.argb) picture.pixels.push_back(p & 0x00FFFFFFu);
+    return picture;
 }
+
+}  // namespace
 
 PixelImage GrabForm(const Form& f) {
     QWidget* w = WidgetOf(f);
-    return w ? PixelsOf(w->grab().toImage()) : PixelImage();
+    return w ? ImageOf(w->grab().toImage()) : PixelImage();
 }
 
 PixelImage GrabControl(const Control& c) {
     QWidget* w = WidgetOf(c);
-    return w ? PixelsOf(w->grab().toImage()) : PixelImage();
+    return w ? ImageOf(w->grab().toImage()) : PixelImage();
 }
 
 uint32_t RgbOf(Color c) {
@@ -451,6 +453,14 @@ PixelPlace WindowPlaceInForm(const Control& c) {
     if (w == nullptr) return {};
     const QRect r = w->geometry();
     return {r.x(), r.y(), r.width(), r.height()};
+}
+
+void DestroyWindowOf(const Control& c) {
+    delete WidgetOf(c);
+}
+
+void DestroyWindowOf(const Form& f) {
+    delete WidgetOf(f);
 }
 
 void CloseFromWindowSystem(Form& f) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "platform/forms/BuiltInPixels.h"
 #include "platform/forms/CheckBox.h"
 #include "platform/forms/CommandButton.h"
 #include "platform/forms/ImageList.h"
@@ -141,6 +142,7 @@ void RunActivate(Form& form) {
 LRESULT CALLBACK FormProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     Form* form = FormOfWindow(window);
     if (form == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+    const InWindowProcedure running;
     switch (message) {
         case WM_CLOSE: {
             // The program unloads its forms itself; a close request comes from the operator,
@@ -351,9 +353,18 @@ Form::~Form() {
     m_ControlOrder.clear();
     m_Controls.clear();
     ForgetDeviceContext(DcOfValue(m_hDC));
-    // The window may be running one of its own messages now (a click that unloads the form):
-    // the loop destroys it, with its child windows, once that has returned.
-    if (window != nullptr) PostToLoop([window] { DestroyWindow(window); });
+    // A window procedure of the toolkit may be running now (a click that unloads the form): the
+    // loop destroys the window, with its child windows, once it has returned.
+    const HICON icon = m_Impl->icon;
+    const auto destroy = [window, icon] {
+        if (window != nullptr) DestroyWindow(window);
+        if (icon != nullptr) DestroyIcon(icon);
+    };
+    if (InWindowProcedure::Depth() > 0) {
+        PostToLoop(destroy);
+    } else {
+        destroy();
+    }
 }
 
 void Form::SetCaption(std::string caption) {
@@ -361,8 +372,17 @@ void Form::SetCaption(std::string caption) {
     if (m_Impl->window) SetWindowTextW(m_Impl->window, WideFromUtf8(m_sCaption).c_str());
 }
 
-void Form::SetIcon(BuiltInImage /*icon*/) {
-    // The built-in pictures are not drawn on this system yet: the window keeps the system's icon.
+void Form::SetIcon(BuiltInImage icon) {
+    const HWND window = m_Impl->window;
+    if (window == nullptr) return;
+    const Pixels picture = BuiltInPixels(icon);
+    HICON made = IconOfPixels(
+        TransparentBuiltInPixels(icon, picture.width, picture.height, kBuiltInMaskArgb & 0xFFFFFF));
+    if (made == nullptr) return;
+    SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(made));
+    SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(made));
+    if (m_Impl->icon != nullptr) DestroyIcon(m_Impl->icon);
+    m_Impl->icon = made;
 }
 
 void Form::SetBackColor(Color c) {

@@ -58,6 +58,7 @@ void Raise(const std::function<void(int16_t, int16_t, double, double)>& event, i
 LRESULT CALLBACK PictureProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* box = static_cast<PictureBox*>(ControlOfWindow(window));
     if (box == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+    const InWindowProcedure running;
     switch (message) {
         case WM_ERASEBKGND:
             return 1;

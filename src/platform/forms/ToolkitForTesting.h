@@ -51,6 +51,10 @@ PixelPlace WindowPlaceInForm(const Control& c);
 // The window system asks the form to close (not the close box: as when the session ends or
 // another program closes it).
 void CloseFromWindowSystem(Form& f);
+// Destroys the window of the control or form as the window system would, leaving the object
+// without a window (a window that another program or the session's end destroyed).
+void DestroyWindowOf(const Control& c);
+void DestroyWindowOf(const Form& f);
 // Called after each paint of a form's window or of any of its controls (nullptr: none).
 void SetPaintObserver(std::function<void(const Form&)> observer);
 

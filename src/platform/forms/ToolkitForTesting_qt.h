@@ -13,7 +13,5 @@ namespace platform {
 QWidget* WidgetOf(const Control& c);
 QWidget* WidgetOf(const Form& f);
 QColor ToQColor(Color c);
-// A portable picture of a Qt image.
-PixelImage PixelsOf(const QImage& image);
 
 }  // namespace platform

@@ -1,9 +1,5 @@
-// Test seams of the forms toolkit's Win32 back end. A picture of a form is drawn as the window
-// system draws the windows: the form's client area by WM_PRINTCLIENT, then each visible child
-// window by WM_PRINT on a canvas of its own, copied to its place.
+// Test seams of the forms toolkit's Win32 back end; the pictures are FormImage_win.cpp's.
 #include "platform/forms/ToolkitForTesting.h"
-
-#include <vector>
 
 #include "platform/forms/Control.h"
 #include "platform/forms/Form.h"
@@ -13,102 +9,23 @@ namespace platform {
 
 namespace {
 
-// A 32-bit top-down canvas of the size.
-struct Canvas {
-    Canvas(int w, int h) : width(w), height(h) {
-        BITMAPINFO info = {};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = w;
-        info.bmiHeader.biHeight = -h;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        dc = CreateCompatibleDC(nullptr);
-        bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        if (bitmap != nullptr) old = SelectObject(dc, bitmap);
-    }
-    ~Canvas() {
-        if (bitmap != nullptr) {
-            SelectObject(dc, old);
-            DeleteObject(bitmap);
-        }
-        DeleteDC(dc);
-    }
-    Canvas(const Canvas&) = delete;
-    Canvas& operator=(const Canvas&) = delete;
-    bool Ok() const { return bitmap != nullptr && bits != nullptr; }
-
-    PixelImage Pixels() const {
-        PixelImage image;
-        if (!Ok()) return image;
-        GdiFlush();
-        image.width = width;
-        image.height = height;
-        const auto* source = static_cast<const uint32_t*>(bits);
-        image.pixels.assign(source, source + static_cast<size_t>(width) * height);
-        for (uint32_t& p : image.pixels) p &= 0x00FFFFFFu;
-        return image;
-    }
-
-    int width, height;
-    HDC dc = nullptr;
-    HBITMAP bitmap = nullptr;
-    HGDIOBJ old = nullptr;
-    void* bits = nullptr;
-};
-
-// Draws a window (its frame when `withFrame`, its client area, then its children) at
-// (x, y) of `target`.
-void DrawWindow(HWND window, HDC target, int x, int y, bool withFrame) {
-    RECT outer;
-    GetWindowRect(window, &outer);
-    const int width = outer.right - outer.left, height = outer.bottom - outer.top;
-    if (width <= 0 || height <= 0) return;
-    if (withFrame) {
-        Canvas canvas(width, height);
-        if (!canvas.Ok()) return;
-        SendMessageW(window, WM_PRINT, reinterpret_cast<WPARAM>(canvas.dc),
-                     PRF_NONCLIENT | PRF_CLIENT | PRF_ERASEBKGND);
-        BitBlt(target, x, y, width, height, canvas.dc, 0, 0, SRCCOPY);
-    }
-    // The children, bottom of the z-order first.
-    std::vector<HWND> children;
-    for (HWND child = GetWindow(window, GW_CHILD); child != nullptr;
-         child = GetWindow(child, GW_HWNDNEXT))
-        children.push_back(child);
-    POINT origin{0, 0};
-    ClientToScreen(window, &origin);
-    for (auto it = children.rbegin(); it != children.rend(); ++it) {
-        if (!IsWindowVisible(*it)) continue;
-        RECT r;
-        GetWindowRect(*it, &r);
-        DrawWindow(*it, target, x + (withFrame ? origin.x - outer.left : 0) + r.left - origin.x,
-                   y + (withFrame ? origin.y - outer.top : 0) + r.top - origin.y, true);
-    }
+PixelImage ImageOf(const Pixels& picture) {
+    PixelImage image;
+    image.width = picture.width;
+    image.height = picture.height;
+    image.pixels.reserve(picture.argb.size());
+    for (uint32_t p : picture.argb) image.pixels.push_back(p & 0x00FFFFFFu);
+    return image;
 }
 
 }  // namespace
 
 PixelImage GrabForm(const Form& f) {
-    const HWND window = f.Internals().window;
-    RECT client;
-    if (window == nullptr || !GetClientRect(window, &client)) return {};
-    Canvas canvas(client.right, client.bottom);
-    if (!canvas.Ok()) return {};
-    SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas.dc),
-                 PRF_CLIENT | PRF_ERASEBKGND);
-    DrawWindow(window, canvas.dc, 0, 0, false);
-    return canvas.Pixels();
+    return ImageOf(PictureOfClientArea(f));
 }
 
 PixelImage GrabControl(const Control& c) {
-    const HWND window = c.Internals().window;
-    RECT r;
-    if (window == nullptr || !GetWindowRect(window, &r)) return {};
-    Canvas canvas(r.right - r.left, r.bottom - r.top);
-    if (!canvas.Ok()) return {};
-    DrawWindow(window, canvas.dc, 0, 0, true);
-    return canvas.Pixels();
+    return ImageOf(PictureOfWindow(c.Internals().window));
 }
 
 uint32_t RgbOf(Color c) {
@@ -131,6 +48,14 @@ PixelPlace WindowPlaceInForm(const Control& c) {
     if (window == nullptr || !GetWindowRect(window, &r)) return PlaceInForm(c);
     MapWindowPoints(nullptr, GetParent(window), reinterpret_cast<POINT*>(&r), 2);
     return {r.left, r.top, r.right - r.left, r.bottom - r.top};
+}
+
+void DestroyWindowOf(const Control& c) {
+    if (const HWND window = c.Internals().window) DestroyWindow(window);
+}
+
+void DestroyWindowOf(const Form& f) {
+    if (const HWND window = f.Internals().window) DestroyWindow(window);
 }
 
 void CloseFromWindowSystem(Form& f) {

@@ -15,6 +15,7 @@
 #include "platform/forms/Control.h"
 #include "platform/forms/ControlFont.h"
 #include "platform/forms/Form.h"
+#include "platform/forms/Pixels.h"
 
 namespace platform {
 
@@ -80,6 +81,19 @@ void DetachWindow(HWND window);
 HWND MakeChildWindow(const Form& parent, Control* control, const wchar_t* windowClass, DWORD style,
                      DWORD exStyle = 0);
 
+// Counts the toolkit's window procedures running now: a form unloaded from inside one of them
+// (a click's handler) leaves its window to the loop, which destroys it once they have returned.
+struct InWindowProcedure {
+    InWindowProcedure() { ++Depth(); }
+    ~InWindowProcedure() { --Depth(); }
+    InWindowProcedure(const InWindowProcedure&) = delete;
+    InWindowProcedure& operator=(const InWindowProcedure&) = delete;
+    static int& Depth() {
+        static int depth = 0;
+        return depth;
+    }
+};
+
 // The window class of the toolkit's picture boxes.
 const wchar_t* PictureWindowClass();
 
@@ -92,6 +106,15 @@ void RegisterDeviceContext(HDC dc, Form* form, PictureBox* box);
 void ForgetDeviceContext(HDC dc);
 PictureBox* BoxOfDeviceContext(HDC dc);
 Form* FormOfDeviceContext(HDC dc);
+
+// Draws the pixels at (x, y) of `dc` with their alpha (Pixels_win.cpp).
+void DrawPixels(HDC dc, int x, int y, const Pixels& pixels);
+// An icon of the pixels; nullptr for an empty picture.
+HICON IconOfPixels(const Pixels& pixels);
+// Pictures of windows as drawn now (FormImage_win.cpp): a form's client area with its controls,
+// or a window with its frame and children. Every pixel opaque; empty when it cannot be drawn.
+Pixels PictureOfClientArea(const Form& form);
+Pixels PictureOfWindow(HWND window);
 
 // Paints what the form draws itself (labels, lines) on `dc`, its background included.
 void PaintForm(const Form& form, HDC dc);
