@@ -2,8 +2,10 @@
 // click, Cancel, Help and the close box, and the picture buttons by the pixels they draw.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -299,8 +301,9 @@ TEST_F(FormMainTest, HelpOpensTheHelpFileAtTheModesTopic) {
     const auto calls = viewer.WaitForCalls(2);
     ASSERT_EQ(calls.size(), 2u);
     // The file as the system writes its paths (Windows: with backslashes).
-    const std::string shown =
-        testing_support::TextOf(testing_support::PathOf(file).make_preferred());
+    std::string shown = file;
+    std::replace(shown.begin(), shown.end(), '/',
+                 static_cast<char>(std::filesystem::path::preferred_separator));
     for (const auto& call : calls)
         EXPECT_EQ(call.second, (std::vector<std::string>{"context", shown, "30022"}));
 }

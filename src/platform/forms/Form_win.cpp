@@ -43,8 +43,10 @@ std::vector<Form*>& AllForms() {
     return forms;
 }
 
-std::map<HDC, std::pair<Form*, PictureBox*>>& DeviceContexts() {
-    static std::map<HDC, std::pair<Form*, PictureBox*>> contexts;
+// By the handle's 32 significant bits: the program keeps a handle in 32 bits and gives it back
+// sign-extended, which the system takes as the same handle.
+std::map<int32_t, std::pair<Form*, PictureBox*>>& DeviceContexts() {
+    static std::map<int32_t, std::pair<Form*, PictureBox*>> contexts;
     return contexts;
 }
 
@@ -280,20 +282,20 @@ DWORD FormExStyle() {
 }
 
 void RegisterDeviceContext(HDC dc, Form* form, PictureBox* box) {
-    DeviceContexts()[dc] = {form, box};
+    DeviceContexts()[HandleValue(dc)] = {form, box};
 }
 
 void ForgetDeviceContext(HDC dc) {
-    DeviceContexts().erase(dc);
+    DeviceContexts().erase(HandleValue(dc));
 }
 
 PictureBox* BoxOfDeviceContext(HDC dc) {
-    const auto found = DeviceContexts().find(dc);
+    const auto found = DeviceContexts().find(HandleValue(dc));
     return found == DeviceContexts().end() ? nullptr : found->second.second;
 }
 
 Form* FormOfDeviceContext(HDC dc) {
-    const auto found = DeviceContexts().find(dc);
+    const auto found = DeviceContexts().find(HandleValue(dc));
     return found == DeviceContexts().end() ? nullptr : found->second.first;
 }
 
