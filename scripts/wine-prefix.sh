@@ -51,15 +51,13 @@ if ! timeout "$boot_timeout" wine reg add 'HKCU\Software\Wine\Drivers' /v Graphi
     "(a broken prefix? remove $WINEPREFIX)"
 fi
 
-# Texts in Japanese need a face with its glyphs behind the dialog faces, as the desktop's font
-# links give on Windows: IPAGothic (fonts-ipafont-gothic) when it is installed.
+# Texts in Japanese need a face with their glyphs behind the dialog faces. Wine links its dialog
+# faces (Tahoma ...) to "MS UI Gothic" in every locale (and rewrites those links when the locale
+# changes); IPAGothic (fonts-ipafont-gothic), when installed, stands in for that face.
 if fc-list 2>/dev/null | grep -q "ipag.ttf"; then
-  for face in "MS Shell Dlg" "MS Sans Serif" Tahoma; do
-    timeout "$boot_timeout" wine reg add \
-      'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
-      /v "$face" /t REG_MULTI_SZ /d 'ipag.ttf,IPAGothic' /f >"$logs/reg-add-font.out" 2>&1 \
-      </dev/null || fail_loudly "wine reg add of the font link for $face failed"
-  done
+  timeout "$boot_timeout" wine reg add 'HKCU\Software\Wine\Fonts\Replacements' \
+    /v "MS UI Gothic" /d IPAGothic /f >"$logs/reg-add-font.out" 2>&1 </dev/null ||
+    fail_loudly "wine reg add of the Japanese face failed"
 fi
 # The desktop of a new prefix may have started before the graphics driver was set: a new
 # wineserver starts it again with the null driver.
