@@ -393,11 +393,10 @@ void Form::SetBackColor(Color c) {
 }
 
 namespace {
+// The form's device context keeps the font selected in it (the form's first font, or the one
+// the program selected): what the program selects there is the program's to give back.
 void ApplyFormFont(const Form& form) {
-    const HWND window = form.Internals().window;
-    if (window == nullptr) return;
-    SelectObject(DcOfValue(form.hDC()), FontOf(form.Font()));
-    InvalidateRect(window, nullptr, TRUE);
+    if (const HWND window = form.Internals().window) InvalidateRect(window, nullptr, TRUE);
 }
 }  // namespace
 
