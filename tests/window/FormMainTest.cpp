@@ -126,6 +126,10 @@ TEST_F(FormMainTest, TheControlsAreThoseOfTheDesignInItsOrder) {
         "Line1(1)",    "cmdCancel",    "cmdHelp",      "cmdAgentThread", "imlIcons"};
     EXPECT_EQ(names, expected);
     EXPECT_EQ(form.ScaleWidth(), 6180);
+    // The window's client area, as the window system made it: the same on both systems.
+    const platform::PixelPlace client = platform::ClientOnScreen(form);
+    EXPECT_EQ(client.width, 412);
+    EXPECT_EQ(client.height, 261);
     EXPECT_EQ(form.BackColor(), 0x00C0C0C0u);
     EXPECT_EQ(window->PictureButton(0)->Tag(), "Absolute");
     EXPECT_EQ(window->PictureButton(1)->Tag(), "Incremental");
