@@ -51,6 +51,19 @@ if ! timeout "$boot_timeout" wine reg add 'HKCU\Software\Wine\Drivers' /v Graphi
     "(a broken prefix? remove $WINEPREFIX)"
 fi
 
+# Texts in Japanese need a face with their glyphs behind the dialog faces. Wine links its dialog
+# faces (Tahoma ...) to "MS UI Gothic" in every locale (and rewrites those links when the locale
+# changes); IPAGothic (fonts-ipafont-gothic), when installed, stands in for that face.
+if fc-list 2>/dev/null | grep -q "ipag.ttf"; then
+  timeout "$boot_timeout" wine reg add 'HKCU\Software\Wine\Fonts\Replacements' \
+    /v "MS UI Gothic" /d IPAGothic /f >"$logs/reg-add-font.out" 2>&1 </dev/null ||
+    fail_loudly "wine reg add of the Japanese face failed"
+fi
+# The desktop of a new prefix may have started before the graphics driver was set: a new
+# wineserver starts it again with the null driver.
+wineserver -k >"$logs/wineserver-restart.out" 2>&1 || true
+wineserver -w >>"$logs/wineserver-restart.out" 2>&1 || true
+
 # Wine itself runs a program and hands back its output and exit code.
 marker=jantrel-wine-runs
 if ! timeout "$boot_timeout" wine cmd /c echo "$marker" >"$logs/probe.out" 2>&1 </dev/null ||

@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <QImage>
-#include <QWidget>
-#include <QWindow>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,8 +11,9 @@
 
 #include "FixedScreen.h"
 #include "LoopUntil.h"
+#include "PngTestSupport.h"
 #include "TempFolder.h"
-#include "platform/forms/BuiltInImages.h"
+#include "platform/forms/BuiltInPixels.h"
 #include "platform/forms/CheckBox.h"
 #include "platform/forms/CommandButton.h"
 #include "platform/forms/Form.h"
@@ -23,11 +23,11 @@
 #include "platform/forms/Label.h"
 #include "platform/forms/LineControl.h"
 #include "platform/forms/PictureBox.h"
-#include "platform/forms/PixelsQt.h"
 #include "platform/forms/PngEncoder.h"
 #include "platform/forms/Screen.h"
 #include "platform/forms/TextBox.h"
 #include "platform/forms/ToolkitForTesting.h"
+#include "platform/forms/WindowInfo.h"
 #include "platform/forms/WindowsApi.h"
 #include "platform/system/Events.h"
 
@@ -42,10 +42,6 @@ class ToolkitTest : public ::testing::Test {
     void SetUp() override { ASSERT_TRUE(FixedScreen()); }
 };
 
-QColor Pixel(const QImage& image, int x, int y) {
-    return image.pixelColor(x, y);
-}
-
 }  // namespace
 
 TEST_F(ToolkitTest, SizesAreTwipsOnTheScreensGrid) {
@@ -58,17 +54,28 @@ TEST_F(ToolkitTest, SizesAreTwipsOnTheScreensGrid) {
     form.Move(150, 300, 4590, 2000);
     EXPECT_EQ(form.ScaleWidth(), 4500);
     EXPECT_EQ(form.ScaleHeight(), 1625);
-    QWidget* w = WidgetOf(form);
-    EXPECT_EQ(w->width(), 300);
-    EXPECT_EQ(w->height(), 108);  // 1625 twips round to 108 pixels
-    EXPECT_EQ(w->x(), 10);
-    EXPECT_EQ(w->y(), 20);
+    const PixelPlace client = ClientOnScreen(form);
+    EXPECT_EQ(client.width, 300);
+    EXPECT_EQ(client.height, 108);  // 1625 twips round to 108 pixels
+    const PixelPlace frame = FrameOnScreen(form);
+    EXPECT_EQ(frame.left, 10);
+    EXPECT_EQ(frame.top, 20);
 
     Label& label = form.AddLabel("lbl");
     label.Move(120, 240, 1500, 300);
-    EXPECT_EQ(WidgetOf(label)->geometry(), QRect(8, 16, 100, 20));
+    const PixelPlace labelPlace = PlaceInForm(label);
+    EXPECT_EQ((std::vector<int32_t>{labelPlace.left, labelPlace.top, labelPlace.width,
+                                    labelPlace.height}),
+              (std::vector<int32_t>{8, 16, 100, 20}));
     EXPECT_EQ(label.Left(), 120);
     EXPECT_EQ(label.hWnd(), 0);  // a label has no window of its own
+    // A control with a window of its own has it where its twips say.
+    CommandButton& button = form.AddCommandButton("cmd");
+    button.Move(120, 240, 1500, 300);
+    const PixelPlace buttonPlace = WindowPlaceInForm(button);
+    EXPECT_EQ((std::vector<int32_t>{buttonPlace.left, buttonPlace.top, buttonPlace.width,
+                                    buttonPlace.height}),
+              (std::vector<int32_t>{8, 16, 100, 20}));
 }
 
 TEST_F(ToolkitTest, ControlsKeepTheFormsOrderAndWindowedOnesHaveHandles) {
@@ -213,20 +220,22 @@ TEST_F(ToolkitTest, PaintDrawsLinesWithoutTheirLastPointAndImagesWithTheMaskTran
         EXPECT_FALSE(images.Draw("Missing", box.hDC(), 0, 0));
     };
     form.Show();
-    const QImage grab = WidgetOf(box)->grab().toImage();
-    EXPECT_EQ(Pixel(grab, 9, 0), QColor(255, 0, 0));
-    EXPECT_EQ(Pixel(grab, 10, 0), QColor(255, 255, 255));
-    EXPECT_EQ(Pixel(grab, 0, 19), QColor(0, 0, 255));
-    EXPECT_EQ(Pixel(grab, 0, 20), QColor(255, 255, 255));
+    const PixelImage grab = GrabControl(box);
+    EXPECT_EQ(grab.At(9, 0), Rgb(255, 0, 0));
+    EXPECT_EQ(grab.At(10, 0), Rgb(255, 255, 255));
+    EXPECT_EQ(grab.At(0, 19), Rgb(0, 0, 255));
+    EXPECT_EQ(grab.At(0, 20), Rgb(255, 255, 255));
 
-    const QImage check = DrawBuiltInImage(BuiltInImage::Check);
+    const Pixels check = BuiltInPixels(BuiltInImage::Check);
+    ASSERT_EQ(check.width, 32);
+    ASSERT_EQ(check.height, 32);
     int masked = 0, drawn = 0;
     for (int y = 0; y < 32; ++y) {
         for (int x = 0; x < 32; ++x) {
-            const QColor source = check.pixelColor(x, y);
-            const QColor shown = Pixel(grab, 40 + x, 40 + y);
-            if (source == QColor(128, 0, 128)) {
-                EXPECT_EQ(shown, QColor(255, 255, 255)) << x << "," << y;
+            const uint32_t source = check.At(x, y) & 0x00FFFFFFu;
+            const uint32_t shown = grab.At(40 + x, 40 + y);
+            if (source == Rgb(128, 0, 128)) {
+                EXPECT_EQ(shown, Rgb(255, 255, 255)) << x << "," << y;
                 ++masked;
             } else {
                 EXPECT_EQ(shown, source) << x << "," << y;
@@ -235,6 +244,7 @@ TEST_F(ToolkitTest, PaintDrawsLinesWithoutTheirLastPointAndImagesWithTheMaskTran
         }
     }
     EXPECT_GT(masked, 0);
+    EXPECT_GT(drawn, 0);
 }
 
 TEST_F(ToolkitTest, AutoRedrawKeepsWhatWasDrawnOutsideThePaintEvent) {
@@ -245,9 +255,9 @@ TEST_F(ToolkitTest, AutoRedrawKeepsWhatWasDrawnOutsideThePaintEvent) {
     box.SetAutoRedraw(true);
     box.DrawLine(0, 150, 750, 150, RGBColor(0, 128, 0));
     form.Show();
-    const QImage grab = WidgetOf(box)->grab().toImage();
-    EXPECT_EQ(Pixel(grab, 20, 10), QColor(0, 128, 0));
-    EXPECT_EQ(Pixel(grab, 20, 11), QColor(255, 255, 255));
+    const PixelImage grab = GrabControl(box);
+    EXPECT_EQ(grab.At(20, 10), Rgb(0, 128, 0));
+    EXPECT_EQ(grab.At(20, 11), Rgb(255, 255, 255));
 }
 
 TEST_F(ToolkitTest, APostedClickRunsFromTheLoopAfterTheCallerReturns) {
@@ -334,11 +344,12 @@ TEST_F(ToolkitTest, JapaneseTextsShowTheirGlyphs) {
     std::string shown = "日";
     box.onPaint = [&] { box.DrawText(shown, PixelRect{0, 0, 100, 50}, false); };
     form.Show();
-    const QImage sun = WidgetOf(box)->grab().toImage();
+    const PixelImage sun = GrabControl(box);
     shown = "本";
-    const QImage book = WidgetOf(box)->grab().toImage();
+    const PixelImage book = GrabControl(box);
     EXPECT_NE(sun, book) << "both characters draw alike: no installed font has Japanese glyphs "
-                            "(scripts/install-deps.sh installs fonts-ipafont-gothic)";
+                            "(scripts/install-deps.sh installs fonts-ipafont-gothic; under Wine, "
+                            "scripts/wine-prefix.sh links it to the dialog faces)";
 }
 
 TEST_F(ToolkitTest, SelectionOfATextBoxIsInCharacters) {
@@ -362,15 +373,18 @@ TEST_F(ToolkitTest, APictureOfAFormIsAPngFile) {
     std::string problem;
     const std::string path = folder.Path() + "/form.png";
     ASSERT_TRUE(SaveFormImage(form, path, &problem)) << problem;
-    QImage saved(QString::fromStdString(path));
-    ASSERT_FALSE(saved.isNull());
-    EXPECT_EQ(saved.size(), QSize(200, 100));
-    EXPECT_EQ(saved.pixelColor(100, 50), QColor(192, 192, 192));
-    // The file is the portable encoder's (the same bytes as the Win32 toolkit writes for the
-    // same pixels).
+    std::ifstream file(testing_support::PathOf(path), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)),
+                            std::istreambuf_iterator<char>());
+    const std::optional<png_test::Png> saved = png_test::ReadPng(bytes, &problem);
+    ASSERT_TRUE(saved.has_value()) << problem;
+    EXPECT_EQ(saved->pixels.width, 200);
+    EXPECT_EQ(saved->pixels.height, 100);
+    EXPECT_EQ(saved->pixels.At(100, 50), 0xFFC0C0C0u);
+    // The file is the portable encoder's: the same pixels give the same bytes on every system.
     const std::optional<std::string> png = FormImagePng(form, &problem);
     ASSERT_TRUE(png.has_value()) << problem;
-    EXPECT_EQ(EncodePng(PixelsOf(saved), nullptr), png);
+    EXPECT_EQ(EncodePng(saved->pixels, nullptr), png);
     EXPECT_FALSE(SaveFormImage(form, folder.Path() + "/missing/form.png", &problem));
     EXPECT_FALSE(problem.empty());
 }
@@ -408,8 +422,7 @@ TEST_F(ToolkitTest, ADisabledFormTakesNoInputUntilItIsEnabledAgain) {
     };
     const Input inputs[] = {
         {"the close box", [&] { PressCloseBox(form); }, "close"},
-        {"a close from the window system", [&] { WidgetOf(form)->windowHandle()->close(); },
-         "close"},
+        {"a close from the window system", [&] { CloseFromWindowSystem(form); }, "close"},
         {"Enter", [&] { PressKey(form, Key::Enter); }, "ok"},
         {"Esc", [&] { PressKey(form, Key::Escape); }, "cancel"},
         {"F1", [&] { PressKey(form, Key::F1); }, "help"},
@@ -464,7 +477,8 @@ TEST_F(ToolkitTest, ADisabledFormKeepsTheLooksOfItsControls) {
     check.Move(1800, 900, 1500, 360);
     form.Show();
 
-    const QImage enabled = GrabForm(form);
+    const PixelImage enabled = GrabForm(form);
+    ASSERT_FALSE(enabled.IsNull());
     form.SetEnabled(false);
     EXPECT_TRUE(GrabForm(form) == enabled) << "the controls were drawn as disabled";
     EXPECT_TRUE(button.Enabled());

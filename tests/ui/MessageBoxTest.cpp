@@ -3,9 +3,6 @@
 // call: it runs inside the show, once the box is on the screen.
 #include <gtest/gtest.h>
 
-#include <QColor>
-#include <QImage>
-#include <QWidget>
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -15,7 +12,7 @@
 
 #include "LoopUntil.h"
 #include "RegistrySandbox.h"
-#include "platform/forms/BuiltInImages.h"
+#include "platform/forms/BuiltInPixels.h"
 #include "platform/forms/CommandButton.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/Input.h"
@@ -173,24 +170,22 @@ TEST_F(MessageBoxTest, TheIconBitsDrawTheirPictureLeftOfTheText) {
 
             // The picture stands at the box's top left corner, its mask colour showing the
             // box's back colour.
-            const QImage shot = platform::WidgetOf(icon)->grab().toImage();
-            const QImage picture = platform::DrawBuiltInImage(*row.picture);
-            const QColor mask = platform::ToQColor(kMaskColor);
-            const QColor back = platform::ToQColor(icon.BackColor());
-            ASSERT_GE(shot.width(), picture.width());
-            ASSERT_GE(shot.height(), picture.height());
+            const platform::PixelImage shot = platform::GrabControl(icon);
+            const platform::Pixels picture = platform::BuiltInPixels(*row.picture);
+            const uint32_t mask = platform::RgbOf(kMaskColor);
+            const uint32_t back = platform::RgbOf(icon.BackColor());
+            ASSERT_GE(shot.width, picture.width);
+            ASSERT_GE(shot.height, picture.height);
             int drawn = 0, mismatched = 0, maskShown = 0;
-            for (int y = 0; y < shot.height(); ++y) {
-                for (int x = 0; x < shot.width(); ++x) {
-                    const QColor seen = shot.pixelColor(x, y);
-                    if (seen.rgb() == mask.rgb()) ++maskShown;
-                    const bool inPicture = x < picture.width() && y < picture.height();
-                    const QColor expected =
-                        inPicture && picture.pixelColor(x, y).rgb() != mask.rgb()
-                            ? picture.pixelColor(x, y)
-                            : back;
-                    if (seen.rgb() != expected.rgb()) ++mismatched;
-                    if (seen.rgb() != back.rgb() && seen.rgb() != mask.rgb()) ++drawn;
+            for (int y = 0; y < shot.height; ++y) {
+                for (int x = 0; x < shot.width; ++x) {
+                    const uint32_t seen = shot.At(x, y);
+                    if (seen == mask) ++maskShown;
+                    const bool inPicture = x < picture.width && y < picture.height;
+                    const uint32_t source = inPicture ? picture.At(x, y) & 0x00FFFFFFu : mask;
+                    const uint32_t expected = source != mask ? source : back;
+                    if (seen != expected) ++mismatched;
+                    if (seen != back && seen != mask) ++drawn;
                 }
             }
             EXPECT_GT(drawn, 0) << "nothing of the picture is seen";

@@ -162,9 +162,9 @@ TEST(PostButtonClick, AClickThatCannotBeDeliveredGivesMinusOne) {
         {"one past the largest identifier", kLargestCommandId + 1, nothing, false},
         {"far past the largest identifier", 70000, nothing, false},
         {"the button's window is gone", 1,
-         [](FormWithButtonAt& f) { delete platform::WidgetOf(*f.button); }, false},
+         [](FormWithButtonAt& f) { platform::DestroyWindowOf(*f.button); }, false},
         {"the form's window is gone", 1,
-         [](FormWithButtonAt& f) { delete platform::WidgetOf(f.form); }, false},
+         [](FormWithButtonAt& f) { platform::DestroyWindowOf(f.form); }, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

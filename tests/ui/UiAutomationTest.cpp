@@ -2,8 +2,6 @@
 // offscreen: what it lists, the input it sends, the pictures it takes and the forms it reports.
 #include <gtest/gtest.h>
 
-#include <QByteArray>
-#include <QImage>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -16,6 +14,7 @@
 #include "automation/AutomationError.h"
 #include "automation/Conversions.h"
 #include "automation/VariantArray.h"
+#include "platform/PngTestSupport.h"
 #include "platform/forms/Base64.h"
 #include "platform/forms/CommandButton.h"
 #include "platform/forms/Form.h"
@@ -237,11 +236,11 @@ TEST_F(UiAutomationTest, GrabIsAPngOfTheClientArea) {
     const std::optional<std::string> png = platform::DecodeBase64(text.AsString());
     ASSERT_TRUE(png.has_value()) << "the picture is base64";
     EXPECT_EQ(png->substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
-    const QImage picture =
-        QImage::fromData(QByteArray(png->data(), static_cast<qsizetype>(png->size())), "PNG");
-    ASSERT_FALSE(picture.isNull());
-    EXPECT_EQ(picture.width(), 200);
-    EXPECT_EQ(picture.height(), 100);
+    std::string problem;
+    const std::optional<png_test::Png> picture = png_test::ReadPng(*png, &problem);
+    ASSERT_TRUE(picture.has_value()) << problem;
+    EXPECT_EQ(picture->pixels.width, 200);
+    EXPECT_EQ(picture->pixels.height, 100);
 }
 
 TEST_F(UiAutomationTest, WatchReportsEachFormOnceAfterItsShowHasReturned) {

@@ -156,15 +156,15 @@ TEST(EnableControl, LeavesAControlWithoutAnEnabledStateAsItIs) {
     platform::ImageList& images = form.AddImageList("imlIcons");
     images.SetBackColor(platform::RGBColor(1, 2, 3));
     form.Show();
-    const QColor drawn = platform::GrabForm(form).pixelColor(100, 10);
-    ASSERT_EQ(drawn, platform::ToQColor(lineColor));
+    const uint32_t drawn = platform::GrabForm(form).At(100, 10);
+    ASSERT_EQ(drawn, platform::RgbOf(lineColor));
 
     for (const bool enabled : {false, true}) {
         SCOPED_TRACE(enabled ? "enabled" : "disabled");
         EnableControl(&line, enabled);
         EnableControl(&images, enabled);
         EXPECT_EQ(line.BorderColor(), lineColor);
-        EXPECT_EQ(platform::GrabForm(form).pixelColor(100, 10), drawn);
+        EXPECT_EQ(platform::GrabForm(form).At(100, 10), drawn);
         EXPECT_EQ(images.BackColor(), platform::RGBColor(1, 2, 3));
         EXPECT_TRUE(line.Enabled());
         EXPECT_TRUE(images.Enabled());

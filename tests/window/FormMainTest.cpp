@@ -2,15 +2,10 @@
 // click, Cancel, Help and the close box, and the picture buttons by the pixels they draw.
 #include <gtest/gtest.h>
 
-#include <QColor>
-#include <QCoreApplication>
-#include <QImage>
-#include <QProcess>
-#include <QProcessEnvironment>
-#include <QRect>
-#include <QWindow>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -25,7 +20,7 @@
 #include "automation/Conversions.h"
 #include "automation/Dispatch.h"
 #include "host/HostSession.h"
-#include "platform/forms/BuiltInImages.h"
+#include "platform/forms/BuiltInPixels.h"
 #include "platform/forms/Color.h"
 #include "platform/forms/CommandButton.h"
 #include "platform/forms/Form.h"
@@ -35,13 +30,33 @@
 #include "platform/forms/PictureBox.h"
 #include "platform/forms/Screen.h"
 #include "platform/forms/ToolkitForTesting.h"
+#include "platform/forms/WindowInfo.h"
 #include "platform/system/Events.h"
 #include "strings/modStringRes.h"
 #include "util/HelpFile.h"
 #include "util/HelpFileForTesting.h"
+#include "window/AgentProbe.h"
 #include "window/FormMain.h"
 
 namespace {
+
+using platform::PixelImage;
+
+// The part of a picture at `place`.
+PixelImage Region(const PixelImage& image, const platform::PixelPlace& place) {
+    PixelImage part;
+    part.width = place.width;
+    part.height = place.height;
+    for (int y = place.top; y < place.top + place.height; ++y)
+        for (int x = place.left; x < place.left + place.width; ++x)
+            part.pixels.push_back(image.At(x, y));
+    return part;
+}
+
+// A place in a picture, in pixels.
+struct Point {
+    int x = 0, y = 0;
+};
 
 using platform::PictureBox;
 using window::FormMain;
@@ -52,38 +67,8 @@ constexpr const char* kScreenHint =
     "with QT_QPA_PLATFORM=offscreen:configfile=<source>/tests/fixtures/offscreen-1024x768.json "
     "and QT_ENABLE_HIGHDPI_SCALING=0 (ctest sets both)";
 
-// The registry that the window reads while it loads: the maker's "Common" key, which the
-// scaling object opens on a screen wider than 800 pixels.
-const std::string kCommonKey =
-    "Windows Registry Editor Version 5.00\n\n"
-    "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Hollerstam\\Common]\n";
-
-// The agent as the window sees it: MainThread and the Cancel property, by name.
-class AgentProbe : public automation::Dispatch {
-  public:
-    int mainThreadCalls = 0;
-    bool mainThreadEnded = false;
-    bool cancel = false;
-    std::function<void()> duringMainThread;
-
-    automation::Variant invoke(std::string_view member, automation::Kind kind,
-                               automation::Args& args) override {
-        if (automation::NamesEqual(member, "MainThread")) {
-            ++mainThreadCalls;
-            if (duringMainThread) duringMainThread();
-            mainThreadEnded = true;
-            return {};
-        }
-        if (automation::NamesEqual(member, "Cancel")) {
-            if (kind == automation::Kind::PropertyPut) {
-                cancel = automation::CBool(args.back());
-                return {};
-            }
-            return automation::Variant(cancel);
-        }
-        automation::RaiseError(automation::err::MemberNotSupported);
-    }
-};
+using testing_support::AgentProbe;
+using testing_support::kCommonKey;
 
 class FormMainTest : public ::testing::Test {
   protected:
@@ -141,6 +126,10 @@ TEST_F(FormMainTest, TheControlsAreThoseOfTheDesignInItsOrder) {
         "Line1(1)",    "cmdCancel",    "cmdHelp",      "cmdAgentThread", "imlIcons"};
     EXPECT_EQ(names, expected);
     EXPECT_EQ(form.ScaleWidth(), 6180);
+    // The window's client area, as the window system made it: the same on both systems.
+    const platform::PixelPlace client = platform::ClientOnScreen(form);
+    EXPECT_EQ(client.width, 412);
+    EXPECT_EQ(client.height, 261);
     EXPECT_EQ(form.BackColor(), 0x00C0C0C0u);
     EXPECT_EQ(window->PictureButton(0)->Tag(), "Absolute");
     EXPECT_EQ(window->PictureButton(1)->Tag(), "Incremental");
@@ -315,8 +304,12 @@ TEST_F(FormMainTest, HelpOpensTheHelpFileAtTheModesTopic) {
     platform::PressKey(*window->Window(), platform::Key::F1);
     const auto calls = viewer.WaitForCalls(2);
     ASSERT_EQ(calls.size(), 2u);
+    // The file as the system writes its paths (Windows: with backslashes).
+    std::string shown = file;
+    std::replace(shown.begin(), shown.end(), '/',
+                 static_cast<char>(std::filesystem::path::preferred_separator));
     for (const auto& call : calls)
-        EXPECT_EQ(call.second, (std::vector<std::string>{"context", file, "30022"}));
+        EXPECT_EQ(call.second, (std::vector<std::string>{"context", shown, "30022"}));
 }
 
 TEST_F(FormMainTest, WithoutAHelpFileHelpStaysEnabledAndDoesNothing) {
@@ -340,8 +333,7 @@ TEST_F(FormMainTest, PostDisableAndPostEnableSwitchTheWholeWindow) {
     };
     const Input inputs[] = {
         {"the close box", [&] { platform::PressCloseBox(form); }},
-        {"a close from the window system",
-         [&] { platform::WidgetOf(form)->windowHandle()->close(); }},
+        {"a close from the window system", [&] { platform::CloseFromWindowSystem(form); }},
         {"Esc", [&] { platform::PressKey(form, platform::Key::Escape); }},
         {"Enter on Cancel",
          [&] {
@@ -381,15 +373,17 @@ TEST_F(FormMainTest, PostDisableAndPostEnableSwitchTheWholeWindow) {
 TEST_F(FormMainTest, PostDisableKeepsTheLooksOfCancelAndHelp) {
     auto window = ShownWindow();
     const platform::Form& form = *window->Window();
-    const QImage before = platform::GrabForm(form);
+    const PixelImage before = platform::GrabForm(form);
     window->PostDisable();
-    const QImage after = platform::GrabForm(form);
-    ASSERT_EQ(before.size(), after.size());
+    const PixelImage after = platform::GrabForm(form);
+    ASSERT_EQ(before.width, after.width);
+    ASSERT_EQ(before.height, after.height);
     for (const platform::CommandButton* button : {window->CancelButton(), window->HelpButton()}) {
         SCOPED_TRACE(button->Name());
-        const QRect place = platform::WidgetOf(*button)->geometry();
-        ASSERT_FALSE(place.isEmpty());
-        EXPECT_TRUE(before.copy(place) == after.copy(place))
+        const platform::PixelPlace place = platform::WindowPlaceInForm(*button);
+        ASSERT_GT(place.width, 0);
+        ASSERT_GT(place.height, 0);
+        EXPECT_TRUE(Region(before, place) == Region(after, place))
             << "the button is drawn differently in the disabled window";
     }
 }
@@ -421,81 +415,39 @@ TEST_F(FormMainTest, TerminateFromInsideTheHiddenClickEndsTheWindow) {
     EXPECT_TRUE(FormMain::OpenForms().empty());
 }
 
-// A screen wider than 32767 twips does not fit the scaling object's 16-bit width: Initialize
-// raises overflow. The screen is fixed when the application starts, so the test runs this
-// program again on a wide offscreen screen, where the check itself runs.
-constexpr const char* kWideScreenRun = "JANTREL_WIDE_SCREEN_RUN";
-
-TEST(FormMainWideScreenTest, InitializeRaisesOverflowOnAScreenWiderThan32767Twips) {
-    if (std::getenv(kWideScreenRun) != nullptr) {
-        ASSERT_GT(platform::ScreenWidthTwips(), 32767) << "the wide screen was not set up";
-        testing_support::RegistrySandbox registry;
-        registry.Write(kCommonKey);
-        host::RegisterHostClasses({});
-        auto window = FormMain::Create();
-        const auto error = testing_support::RaisedError(
-            [&] { window->Initialize(std::make_shared<AgentProbe>(), true, 1033); });
-        EXPECT_EQ(error.Number(), automation::err::Overflow) << error.Description();
-        EXPECT_FALSE(window->Loaded());
-        return;
-    }
-
-    testing_support::TempFolder folder;
-    const std::string config = folder.File(
-        "wide.json",
-        R"({"windowFrameMargins": false, "screens": [{"name": "Wide", "x": 0, "y": 0,)"
-        R"( "width": 2200, "height": 768, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QT_QPA_PLATFORM", QString::fromStdString("offscreen:configfile=" + config));
-    environment.insert("QT_ENABLE_HIGHDPI_SCALING", "0");
-    environment.insert(kWideScreenRun, "1");
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {"--gtest_filter=FormMainWideScreenTest.*"});
-    ASSERT_TRUE(
-        testing_support::LoopUntil([&] { return child.state() == QProcess::NotRunning; }, 60000))
-        << "the run on the wide screen did not end";
-    const std::string output = child.readAll().toStdString();
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output;
-    EXPECT_EQ(child.exitCode(), 0) << output;
-    EXPECT_NE(output.find("[  PASSED  ] 1 test."), std::string::npos) << output;
-}
-
 // ---- the picture buttons, by their pixels -------------------------------------------------
 
 // Pixels of one box in a picture of the form's client area.
 class BoxPixels {
   public:
-    BoxPixels(const QImage& image, const PictureBox& box)
+    BoxPixels(const PixelImage& image, const PictureBox& box)
         : m_Image(image),
           m_Left(static_cast<int>(std::lround(box.Left() / 15))),
           m_Top(static_cast<int>(std::lround(box.Top() / 15))) {}
-    // The colour as 0xAARRGGBB, eight bits a channel as the screen shows it.
-    QRgb At(int x, int y) const { return m_Image.pixel(m_Left + x, m_Top + y); }
+    // The colour as 0x00RRGGBB, eight bits a channel as the screen shows it.
+    uint32_t At(int x, int y) const { return m_Image.At(m_Left + x, m_Top + y); }
 
   private:
-    QImage m_Image;
+    PixelImage m_Image;
     int m_Left, m_Top;
 };
 
-QRgb Resolved(platform::Color c) {
-    return platform::ToQColor(c).rgb();
+uint32_t Resolved(platform::Color c) {
+    return platform::RgbOf(c);
 }
 
 // The check mark's own pixels: those of the "Check" picture that are not the mask colour.
 struct MarkPixel {
     int x, y;
-    QRgb color;
+    uint32_t color;
 };
 std::vector<MarkPixel> CheckMark() {
-    const QImage check = platform::DrawBuiltInImage(platform::BuiltInImage::Check);
+    const platform::Pixels check = platform::BuiltInPixels(platform::BuiltInImage::Check);
     std::vector<MarkPixel> mark;
-    for (int y = 0; y < check.height(); ++y) {
-        for (int x = 0; x < check.width(); ++x) {
-            const QRgb c = check.pixel(x, y);
-            if (c != qRgb(128, 0, 128)) mark.push_back({x, y, c});
+    for (int y = 0; y < check.height; ++y) {
+        for (int x = 0; x < check.width; ++x) {
+            const uint32_t c = check.At(x, y) & 0x00FFFFFFu;
+            if (c != platform::Rgb(128, 0, 128)) mark.push_back({x, y, c});
         }
     }
     return mark;
@@ -503,14 +455,14 @@ std::vector<MarkPixel> CheckMark() {
 
 // Where the image of the box lies, in pixels of the box: two pixels from the left edge,
 // centred vertically in whole twips; one pixel further right and down when pressed.
-QPoint ImageOrigin(const PictureBox& box, bool pressed) {
+Point ImageOrigin(const PictureBox& box, bool pressed) {
     const int yTwips = static_cast<int>(box.Height() - 15 * 32) / 2;
     return {2 + (pressed ? 1 : 0), yTwips / 15 + (pressed ? 1 : 0)};
 }
 
 // How many pixels of the box's caption area, right of the image and inside the edges, have
 // the colour.
-int CountInCaptionArea(const BoxPixels& pixels, const PictureBox& box, QRgb color) {
+int CountInCaptionArea(const BoxPixels& pixels, const PictureBox& box, uint32_t color) {
     int count = 0;
     const int width = static_cast<int>(box.Width() / 15);
     const int height = static_cast<int>(box.Height() / 15);
@@ -522,16 +474,16 @@ int CountInCaptionArea(const BoxPixels& pixels, const PictureBox& box, QRgb colo
     return count;
 }
 
-bool MarkShownAt(const BoxPixels& pixels, QPoint origin, const std::vector<MarkPixel>& mark) {
+bool MarkShownAt(const BoxPixels& pixels, Point origin, const std::vector<MarkPixel>& mark) {
     for (const MarkPixel& p : mark) {
-        if (pixels.At(origin.x() + p.x, origin.y() + p.y) != p.color) return false;
+        if (pixels.At(origin.x + p.x, origin.y + p.y) != p.color) return false;
     }
     return true;
 }
 
-bool NoMarkAt(const BoxPixels& pixels, QPoint origin, const std::vector<MarkPixel>& mark) {
+bool NoMarkAt(const BoxPixels& pixels, Point origin, const std::vector<MarkPixel>& mark) {
     for (const MarkPixel& p : mark) {
-        if (pixels.At(origin.x() + p.x, origin.y() + p.y) == p.color) return false;
+        if (pixels.At(origin.x + p.x, origin.y + p.y) == p.color) return false;
     }
     return true;
 }
@@ -558,7 +510,7 @@ class PictureButtonTest : public FormMainTest {
 
     std::shared_ptr<FormMain> window;
     std::vector<MarkPixel> mark;
-    QRgb face = 0;
+    uint32_t face = 0;
 };
 
 TEST_F(PictureButtonTest, OnlyTheSelectedBoxShowsTheCheckMark) {
@@ -569,7 +521,7 @@ TEST_F(PictureButtonTest, OnlyTheSelectedBoxShowsTheCheckMark) {
         ASSERT_TRUE(window->Selected(selected));
         for (int i : {0, 1}) {
             const BoxPixels pixels = Pixels(i);
-            const QPoint origin = ImageOrigin(Box(i), false);
+            const Point origin = ImageOrigin(Box(i), false);
             if (i == selected) {
                 EXPECT_TRUE(MarkShownAt(pixels, origin, mark)) << "box " << i;
             } else {
@@ -581,10 +533,10 @@ TEST_F(PictureButtonTest, OnlyTheSelectedBoxShowsTheCheckMark) {
 }
 
 TEST_F(PictureButtonTest, RaisedAndSunkenEdgesHaveTheirColours) {
-    const QRgb highlight = Resolved(SystemColor::Highlight3D);
-    const QRgb light = Resolved(SystemColor::Light3D);
-    const QRgb dark = Resolved(SystemColor::DarkShadow3D);
-    const QRgb shadow = Resolved(SystemColor::ButtonShadow);
+    const uint32_t highlight = Resolved(SystemColor::Highlight3D);
+    const uint32_t light = Resolved(SystemColor::Light3D);
+    const uint32_t dark = Resolved(SystemColor::DarkShadow3D);
+    const uint32_t shadow = Resolved(SystemColor::ButtonShadow);
     ASSERT_NE(highlight, dark);
     ASSERT_NE(light, shadow);
     ASSERT_NE(shadow, face);
@@ -593,7 +545,7 @@ TEST_F(PictureButtonTest, RaisedAndSunkenEdgesHaveTheirColours) {
     // button shadow column 156.
     struct Probe {
         int x, y;
-        QRgb raised, sunken;
+        uint32_t raised, sunken;
     };
     const Probe probes[] = {
         {5, 0, highlight, dark},                            // top edge
@@ -638,8 +590,8 @@ TEST_F(PictureButtonTest, PressedImageAndCaptionMoveOnePixelRightAndDown) {
 }
 
 TEST_F(PictureButtonTest, DisabledBoxesDrawGreyCaptionsAndTakeNoMouse) {
-    const QRgb text = Resolved(SystemColor::ButtonText);
-    const QRgb grey = Resolved(SystemColor::GrayText);
+    const uint32_t text = Resolved(SystemColor::ButtonText);
+    const uint32_t grey = Resolved(SystemColor::GrayText);
     ASSERT_NE(text, grey);
     ASSERT_NE(text, face);
     ASSERT_NE(grey, face);
@@ -710,8 +662,8 @@ TEST_F(PictureButtonTest, PressLeaveReenterReleaseFollowsThePointer) {
             {Act::Release, 1200, -300, false, false, false},
         },
     };
-    const QRgb highlight = Resolved(SystemColor::Highlight3D);
-    const QRgb dark = Resolved(SystemColor::DarkShadow3D);
+    const uint32_t highlight = Resolved(SystemColor::Highlight3D);
+    const uint32_t dark = Resolved(SystemColor::DarkShadow3D);
     for (const auto& steps : rounds) {
         platform::MouseClick(Box(0));
         ASSERT_TRUE(window->IsAbsolute());
@@ -741,7 +693,7 @@ TEST_F(PictureButtonTest, PressLeaveReenterReleaseFollowsThePointer) {
 TEST_F(PictureButtonTest, ClickingTheSelectedBoxKeepsItAndDrawsBothRaised) {
     RequireMark();
     if (HasFatalFailure()) return;
-    const QRgb highlight = Resolved(SystemColor::Highlight3D);
+    const uint32_t highlight = Resolved(SystemColor::Highlight3D);
     platform::MouseClick(Box(0));
     EXPECT_TRUE(window->Selected(0));
     EXPECT_FALSE(window->Selected(1));

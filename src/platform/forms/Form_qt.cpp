@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QStringList>
+#include <QWindow>
 #include <algorithm>
 
 #include "platform/forms/BuiltInImages.h"
@@ -17,10 +18,11 @@
 #include "platform/forms/Label.h"
 #include "platform/forms/LineControl.h"
 #include "platform/forms/PictureBox.h"
+#include "platform/forms/PixelsQt.h"
 #include "platform/forms/Screen.h"
 #include "platform/forms/TextBox.h"
 #include "platform/forms/TextMetrics.h"
-#include "platform/forms/ToolkitForTesting.h"
+#include "platform/forms/ToolkitForTesting_qt.h"
 #include "platform/forms/ToolkitInternal.h"
 #include "platform/system/Events.h"
 
@@ -411,9 +413,59 @@ QWidget* WidgetOf(const Form& f) {
     return f.Internals().widget.data();
 }
 
-QImage GrabForm(const Form& f) {
+namespace {
+
+// The test seam's picture of a Qt image: 0x00RRGGBB pixels.
+PixelImage ImageOf(const QImage& image) {
+    const Pixels pixels = PixelsOf(image);
+    PixelImage picture;
+    picture.width = pixels.width;
+    picture.height = pixels.height;
+    picture.pixels.reserve(pixels.argb.size());
+    for (uint32_t p : pixels.argb) picture.pixels.push_back(p & 0x00FFFFFFu);
+    return picture;
+}
+
+}  // namespace
+
+PixelImage GrabForm(const Form& f) {
     QWidget* w = WidgetOf(f);
-    return w ? w->grab().toImage() : QImage();
+    return w ? ImageOf(w->grab().toImage()) : PixelImage();
+}
+
+PixelImage GrabControl(const Control& c) {
+    QWidget* w = WidgetOf(c);
+    return w ? ImageOf(w->grab().toImage()) : PixelImage();
+}
+
+uint32_t RgbOf(Color c) {
+    return ToQColor(c).rgb() & 0x00FFFFFFu;
+}
+
+PixelPlace ClientOnScreen(const Form& f) {
+    QWidget* w = WidgetOf(f);
+    if (w == nullptr) return {};
+    return {w->x(), w->y(), w->width(), w->height()};
+}
+
+PixelPlace WindowPlaceInForm(const Control& c) {
+    QWidget* w = WidgetOf(c);
+    if (w == nullptr) return {};
+    const QRect r = w->geometry();
+    return {r.x(), r.y(), r.width(), r.height()};
+}
+
+void DestroyWindowOf(const Control& c) {
+    delete WidgetOf(c);
+}
+
+void DestroyWindowOf(const Form& f) {
+    delete WidgetOf(f);
+}
+
+void CloseFromWindowSystem(Form& f) {
+    if (QWidget* w = WidgetOf(f); w != nullptr && w->windowHandle() != nullptr)
+        w->windowHandle()->close();
 }
 
 }  // namespace platform

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/system/EventsForTesting.h"
+#include "platform/system/MessageLoop_win.h"
 #include "platform/system/SystemError.h"
 
 namespace platform {
@@ -103,13 +104,17 @@ class Loop {
     std::map<UINT_PTR, std::function<void()>> m_Delayed;
 };
 
+MessageFilter& CurrentFilter() {
+    static MessageFilter filter = nullptr;
+    return filter;
+}
+
 // Dispatches the messages that are pending now; the number dispatched.
 int DispatchPending() {
     int dispatched = 0;
     MSG message;
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
+        HandleMessage(message);
         ++dispatched;
     }
     return dispatched;
@@ -121,6 +126,18 @@ std::function<uint32_t()>& TickSource() {
 }
 
 }  // namespace
+
+// The loop's one hook: a filter that may take a message before it is translated and dispatched
+// (the forms toolkit's dialog keys; see MessageLoop_win.h).
+void SetMessageFilter(MessageFilter filter) {
+    CurrentFilter() = filter;
+}
+
+void HandleMessage(MSG& message) {
+    if (const MessageFilter filter = CurrentFilter(); filter != nullptr && filter(message)) return;
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+}
 
 struct EventLoopApp::Impl {};
 

@@ -1,0 +1,90 @@
+#include "platform/forms/CommandButton.h"
+
+#include "platform/forms/Form.h"
+#include "platform/forms/ToolkitInternal_win.h"
+#include "platform/system/Utf16.h"
+
+namespace platform {
+
+namespace {
+// Room that the button's frame takes on each side of the caption, and the smallest size that
+// a caption is shrunk to.
+constexpr int kButtonTextMarginPx = 4;
+constexpr double kSmallestButtonPoints = 6;
+
+// The width of a caption without its access-key marks.
+int CaptionWidth(const ControlFont& font, const std::wstring& caption) {
+    std::wstring shown;
+    for (wchar_t c : caption)
+        if (c != L'&') shown += c;
+    HDC dc = CreateCompatibleDC(nullptr);
+    const HGDIOBJ old = SelectObject(dc, FontOf(font));
+    SIZE size{0, 0};
+    GetTextExtentPoint32W(dc, shown.c_str(), static_cast<int>(shown.size()), &size);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return size.cx;
+}
+}  // namespace
+
+CommandButton::CommandButton(Form& parent, std::string name, int16_t index)
+    : Control(parent, ControlKind::CommandButton, std::move(name), index) {
+    MakeChildWindow(parent, this, L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP);
+    Apply();
+}
+
+void CommandButton::RaiseClick() {
+    // The handler may unload the form and this button with it: run a copy.
+    const std::function<void()> handler = onClick;
+    if (handler) handler();
+}
+
+void CommandButton::SetCaption(std::string caption) {
+    m_sCaption = std::move(caption);
+    Apply();
+}
+
+void CommandButton::SetDefault(bool isDefault) {
+    if (isDefault) {
+        for (Control* c : Parent().Controls()) {
+            if (c != this && c->Kind() == ControlKind::CommandButton) {
+                auto* other = static_cast<CommandButton*>(c);
+                if (other->m_bDefault) {
+                    other->m_bDefault = false;
+                    other->Apply();
+                }
+            }
+        }
+    }
+    m_bDefault = isDefault;
+    Apply();
+}
+
+void CommandButton::SetCancel(bool isCancel) {
+    if (isCancel) {
+        for (Control* c : Parent().Controls()) {
+            if (c != this && c->Kind() == ControlKind::CommandButton)
+                static_cast<CommandButton*>(c)->m_bCancel = false;
+        }
+    }
+    m_bCancel = isCancel;
+}
+
+void CommandButton::Apply() {
+    Control::Apply();
+    const HWND window = Internals().window;
+    if (window == nullptr) return;
+    // "&" marks an access key in captions.
+    const std::wstring caption = WideFromUtf8(m_sCaption);
+    SetWindowTextW(window, caption.c_str());
+    SendMessageW(window, BM_SETSTYLE, m_bDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
+    // A caption wider than the button is shown in a smaller size rather than cut off; the
+    // control's Font keeps its size.
+    ControlFont shown = Font();
+    const int room = ToPixelsX(Width()) - 2 * kButtonTextMarginPx;
+    while (shown.size > kSmallestButtonPoints && CaptionWidth(shown, caption) > room)
+        shown.size -= 0.5;
+    SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(FontOf(shown)), TRUE);
+}
+
+}  // namespace platform

@@ -1,0 +1,206 @@
+#include "platform/forms/Control.h"
+
+#include "platform/forms/Form.h"
+#include "platform/forms/Label.h"
+#include "platform/forms/LineControl.h"
+#include "platform/forms/ToolkitInternal_win.h"
+#include "platform/system/Utf16.h"
+
+namespace platform {
+
+namespace {
+
+bool KindHasFont(ControlKind kind) {
+    return kind != ControlKind::Line && kind != ControlKind::Timer &&
+           kind != ControlKind::ImageList;
+}
+
+bool KindHasEnabledState(ControlKind kind) {
+    return kind != ControlKind::Line && kind != ControlKind::ImageList;
+}
+
+// The fonts of new forms and controls, as a form designer gives them.
+ControlFont DesignFont() {
+    return ControlFont{"MS Sans Serif", 8.25, false, false};
+}
+
+void InvalidateForm(const Form& form) {
+    if (const HWND window = form.Internals().window) InvalidateRect(window, nullptr, TRUE);
+}
+
+}  // namespace
+
+HWND MakeChildWindow(const Form& parent, Control* control, const wchar_t* windowClass, DWORD style,
+                     DWORD exStyle) {
+    const HWND window =
+        CreateWindowExW(exStyle, windowClass, L"", WS_CHILD | style, 0, 0, 0, 0,
+                        parent.Internals().window, nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (window != nullptr) AttachControl(window, control);
+    control->Internals().window = window;
+    return window;
+}
+
+Control::Control(Form& parent, ControlKind kind, std::string name, int16_t index)
+    : m_Parent(parent),
+      m_Kind(kind),
+      m_sName(std::move(name)),
+      m_iIndex(index),
+      m_BackColor(kind == ControlKind::TextBox ? SystemColor::WindowBackground
+                                               : SystemColor::ButtonFace),
+      m_ForeColor(kind == ControlKind::Line ? SystemColor::WindowText : SystemColor::ButtonText),
+      m_Font(DesignFont()),
+      m_Impl(new Impl) {}
+
+Control::~Control() {
+    if (const HWND window = m_Impl->window) {
+        // The form's window destroys its child windows; until then this one is hidden and no
+        // longer leads to this object.
+        if (GetFocus() == window) ::SetFocus(m_Parent.Internals().window);
+        ShowWindow(window, SW_HIDE);
+        DetachWindow(window);
+    }
+    if (m_Impl->canvasDc != nullptr) {
+        SelectObject(m_Impl->canvasDc, m_Impl->canvasOld);
+        DeleteDC(m_Impl->canvasDc);
+    }
+    if (m_Impl->canvas != nullptr) DeleteObject(m_Impl->canvas);
+    if (m_Kind == ControlKind::Label || m_Kind == ControlKind::Line) InvalidateForm(m_Parent);
+}
+
+void Control::Move(double left, double top, double width, double height) {
+    m_Left = left;
+    m_Top = top;
+    m_Width = width < 0 ? 0 : width;
+    m_Height = height < 0 ? 0 : height;
+    Apply();
+}
+
+void Control::SetVisible(bool visible) {
+    m_bVisible = visible;
+    Apply();
+}
+
+void Control::SetEnabled(bool enabled) {
+    m_bEnabled = enabled;
+    // A control that is disabled while it has the focus takes the focus with it: the form keeps
+    // it, so that Enter or Space press nothing that the operator did not choose.
+    if (const HWND window = m_Impl->window; !enabled && window != nullptr && GetFocus() == window)
+        ::SetFocus(m_Parent.Internals().window);
+    Apply();
+}
+
+void Control::SetBackColor(Color c) {
+    m_BackColor = c;
+    Apply();
+}
+
+void Control::SetForeColor(Color c) {
+    m_ForeColor = c;
+    Apply();
+}
+
+bool Control::HasEnabledState() const {
+    return KindHasEnabledState(m_Kind);
+}
+
+bool Control::HasFont() const {
+    return KindHasFont(m_Kind);
+}
+
+void Control::SetFontName(const std::string& name) {
+    m_Font.name = name;
+    Apply();
+}
+
+void Control::SetFontSize(double points) {
+    if (points > 0) m_Font.size = points;
+    Apply();
+}
+
+void Control::SetFontBold(bool bold) {
+    m_Font.bold = bold;
+    Apply();
+}
+
+void Control::SetFontItalic(bool italic) {
+    m_Font.italic = italic;
+    Apply();
+}
+
+void Control::SetFocus() {
+    if (m_Impl->window) ::SetFocus(m_Impl->window);
+}
+
+void Control::Refresh() {
+    if (const HWND window = m_Impl->window) {
+        RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    } else if (const HWND form = m_Parent.Internals().window) {
+        RedrawWindow(form, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    }
+}
+
+void Control::Apply() {
+    const HWND window = m_Impl->window;
+    if (window == nullptr) {
+        // Labels and lines are drawn by their form.
+        if (m_Kind == ControlKind::Label || m_Kind == ControlKind::Line) InvalidateForm(m_Parent);
+        return;
+    }
+    SetWindowPos(window, nullptr, ToPixelsX(m_Left), ToPixelsY(m_Top), ToPixelsX(m_Width),
+                 ToPixelsY(m_Height), SWP_NOZORDER | SWP_NOACTIVATE);
+    if (!m_bEnabled && GetFocus() == window) ::SetFocus(m_Parent.Internals().window);
+    EnableWindow(window, m_bEnabled ? TRUE : FALSE);
+    if (HasFont())
+        SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(FontOf(m_Font)), FALSE);
+    ShowWindow(window, m_bVisible ? SW_SHOWNA : SW_HIDE);
+    InvalidateRect(window, nullptr, TRUE);
+}
+
+// ---- what the form draws itself ----
+
+namespace {
+
+void PaintLabel(const Label& label, HDC dc) {
+    RECT r{ToPixelsX(label.Left()), ToPixelsY(label.Top()),
+           ToPixelsX(label.Left()) + ToPixelsX(label.Width()),
+           ToPixelsY(label.Top()) + ToPixelsY(label.Height())};
+    FillRect(dc, &r, BrushOf(label.BackColor()));
+    const std::wstring text = WideFromUtf8(label.Caption());
+    UINT format = DT_WORDBREAK | DT_EDITCONTROL | DT_EXPANDTABS;
+    format |= label.TextAlignment() == Alignment::Right    ? DT_RIGHT
+              : label.TextAlignment() == Alignment::Center ? DT_CENTER
+                                                           : DT_LEFT;
+    const HGDIOBJ oldFont = SelectObject(dc, FontOf(label.Font()));
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, label.Enabled() ? ToColorRef(label.ForeColor()) : GetSysColor(COLOR_GRAYTEXT));
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, format);
+    SelectObject(dc, oldFont);
+}
+
+void PaintLine(const LineControl& line, HDC dc) {
+    const int x1 = ToPixelsX(line.X1()), y1 = ToPixelsY(line.Y1());
+    const int x2 = ToPixelsX(line.X2()), y2 = ToPixelsY(line.Y2());
+    HPEN pen = CreatePen(PS_SOLID, 1, ToColorRef(line.BorderColor()));
+    const HGDIOBJ old = SelectObject(dc, pen);
+    MoveToEx(dc, x1, y1, nullptr);
+    LineTo(dc, x2, y2);
+    // Both end points belong to a line control.
+    SetPixel(dc, x2, y2, ToColorRef(line.BorderColor()));
+    SelectObject(dc, old);
+    DeleteObject(pen);
+}
+
+}  // namespace
+
+void PaintForm(const Form& form, HDC dc) {
+    RECT client;
+    GetClientRect(form.Internals().window, &client);
+    FillRect(dc, &client, BrushOf(form.BackColor()));
+    for (const Control* c : form.Controls()) {
+        if (!c->Visible()) continue;
+        if (c->Kind() == ControlKind::Label) PaintLabel(static_cast<const Label&>(*c), dc);
+        if (c->Kind() == ControlKind::Line) PaintLine(static_cast<const LineControl&>(*c), dc);
+    }
+}
+
+}  // namespace platform

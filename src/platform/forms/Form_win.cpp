@@ -1,0 +1,599 @@
+#include "platform/forms/Form.h"
+
+#include <algorithm>
+#include <map>
+
+#include "platform/forms/BuiltInPixels.h"
+#include "platform/forms/CheckBox.h"
+#include "platform/forms/CommandButton.h"
+#include "platform/forms/ImageList.h"
+#include "platform/forms/Label.h"
+#include "platform/forms/LineControl.h"
+#include "platform/forms/PictureBox.h"
+#include "platform/forms/Screen.h"
+#include "platform/forms/TextBox.h"
+#include "platform/forms/TextMetrics.h"
+#include "platform/forms/ToolkitForTesting.h"
+#include "platform/forms/ToolkitInternal_win.h"
+#include "platform/system/Events.h"
+#include "platform/system/MessageLoop_win.h"
+#include "platform/system/Utf16.h"
+
+namespace platform {
+
+namespace {
+
+constexpr wchar_t kFormClass[] = L"JantrelForm";
+constexpr wchar_t kOwnerProperty[] = L"JantrelOwner";
+constexpr wchar_t kKindProperty[] = L"JantrelKind";  // 1: a form, 2: a control
+
+std::function<void(Form&)>& FirstShownObserver() {
+    static std::function<void(Form&)> observer;
+    return observer;
+}
+
+std::function<void(const Form&)>& PaintObserver() {
+    static std::function<void(const Form&)> observer;
+    return observer;
+}
+
+// The forms that exist now, oldest first.
+std::vector<Form*>& AllForms() {
+    static std::vector<Form*> forms;
+    return forms;
+}
+
+// By the handle's 32 significant bits: the program keeps a handle in 32 bits and gives it back
+// sign-extended, which the system takes as the same handle.
+std::map<int32_t, std::pair<Form*, PictureBox*>>& DeviceContexts() {
+    static std::map<int32_t, std::pair<Form*, PictureBox*>> contexts;
+    return contexts;
+}
+
+// The outer frame around a client area of one pixel by one, in pixels.
+RECT FrameAround(bool controlBox) {
+    RECT r{0, 0, 0, 0};
+    AdjustWindowRectEx(&r, FormStyle(controlBox), FALSE, FormExStyle());
+    return r;
+}
+
+double FrameWidthTwips(bool controlBox) {
+    const RECT r = FrameAround(controlBox);
+    return (r.right - r.left) * TwipsPerPixelX();
+}
+
+double FrameHeightTwips(bool controlBox) {
+    const RECT r = FrameAround(controlBox);
+    return (r.bottom - r.top) * TwipsPerPixelY();
+}
+
+CommandButton* MarkedButton(const Form& form, bool isDefault) {
+    for (Control* c : form.Controls()) {
+        if (c->Kind() != ControlKind::CommandButton) continue;
+        auto* button = static_cast<CommandButton*>(c);
+        if ((isDefault ? button->Default() : button->Cancel()) && button->Visible() &&
+            button->Enabled())
+            return button;
+    }
+    return nullptr;
+}
+
+// The keys that the toolkit handles itself: Enter presses the focused button, else the default
+// button (a form without one leaves Enter alone); Esc presses the cancel button; F1 asks for
+// help. The dialog manager's IDOK and IDCANCEL would meet the controls' own ids 1 and 2.
+bool HandleFormKey(Form& form, WPARAM key) {
+    if (key == VK_RETURN) {
+        Control* focused = ControlOfWindow(GetFocus());
+        if (focused != nullptr && &focused->Parent() == &form &&
+            focused->Kind() == ControlKind::CommandButton && focused->Visible() &&
+            focused->Enabled()) {
+            static_cast<CommandButton*>(focused)->RaiseClick();
+            return true;
+        }
+        if (CommandButton* button = MarkedButton(form, true)) button->RaiseClick();
+        return true;
+    }
+    if (key == VK_ESCAPE) {
+        if (CommandButton* button = MarkedButton(form, false)) button->RaiseClick();
+        return true;
+    }
+    if (key == VK_F1) {
+        if (form.onHelpKey) {
+            const auto handler = form.onHelpKey;
+            handler();
+        }
+        return true;
+    }
+    return false;
+}
+
+bool IsInputMessage(UINT message) {
+    return (message >= WM_KEYFIRST && message <= WM_KEYLAST) ||
+           (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) ||
+           (message >= WM_NCMOUSEMOVE && message <= WM_NCMBUTTONDBLCLK) || message == WM_SYSCOMMAND;
+}
+
+// The loop's filter (MessageLoop_win.h): the input of a disabled form is dropped; the keys of a
+// form's windows go to the toolkit's own keys, then to the dialog manager (Tab order, Space on
+// buttons, access keys).
+bool FilterMessage(MSG& message) {
+    if (message.hwnd == nullptr || !IsInputMessage(message.message)) return false;
+    Form* form = FormOfWindow(GetAncestor(message.hwnd, GA_ROOT));
+    if (form == nullptr) return false;
+    // Disabled in code, or by another form's modal showing.
+    if (!form->Enabled() || !IsWindowEnabled(form->Internals().window)) return true;
+    if (message.message < WM_KEYFIRST || message.message > WM_KEYLAST) return false;
+    const HWND window = form->Internals().window;
+    if (message.message == WM_KEYDOWN && HandleFormKey(*form, message.wParam)) return true;
+    if ((message.message == WM_KEYUP || message.message == WM_CHAR) &&
+        (message.wParam == VK_RETURN || message.wParam == VK_ESCAPE || message.wParam == VK_F1))
+        return true;
+    return IsDialogMessageW(window, &message) != FALSE;
+}
+
+void RunActivate(Form& form) {
+    Form::Impl& impl = form.Internals();
+    if (impl.active) return;
+    impl.active = true;
+    if (form.onActivate) {
+        const auto handler = form.onActivate;
+        handler();
+    }
+}
+
+LRESULT CALLBACK FormProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    Form* form = FormOfWindow(window);
+    if (form == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+    const InWindowProcedure running;
+    switch (message) {
+        case WM_CLOSE: {
+            // The program unloads its forms itself; a close request comes from the operator,
+            // whose close box does nothing while the form is disabled.
+            if (!form->Internals().controlBox || !form->Enabled()) return 0;
+            if (form->onQueryUnload) {
+                const auto handler = form->onQueryUnload;
+                if (handler(UnloadReason::CloseBox)) return 0;
+            }
+            if (FormOfWindow(window) != form) return 0;
+            ShowWindow(window, SW_HIDE);
+            form->Internals().active = false;
+            // The owner unloads the form once this message has returned.
+            PostToLoop([window, form] {
+                if (FormOfWindow(window) == form && form->onClosed) {
+                    const auto handler = form->onClosed;
+                    handler();
+                }
+            });
+            return 0;
+        }
+        case WM_ACTIVATE: {
+            Form::Impl& impl = form->Internals();
+            if (LOWORD(wParam) == WA_INACTIVE) {
+                impl.active = false;
+                const HWND focus = GetFocus();
+                if (focus != nullptr && IsChild(window, focus)) impl.lastFocus = focus;
+                return 0;
+            }
+            // The focus goes back to the control that had it, else to the first in Tab order.
+            HWND focus = impl.lastFocus;
+            if (focus == nullptr || !IsWindow(focus) || !IsChild(window, focus) ||
+                !IsWindowVisible(focus) || !IsWindowEnabled(focus))
+                focus = GetNextDlgTabItem(window, nullptr, FALSE);
+            SetFocus(focus != nullptr ? focus : window);
+            RunActivate(*form);
+            return 0;
+        }
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_PAINT: {
+            PAINTSTRUCT paint;
+            HDC dc = BeginPaint(window, &paint);
+            PaintForm(*form, dc);
+            EndPaint(window, &paint);
+            NotifyPainted(*form);
+            return 0;
+        }
+        case WM_PRINTCLIENT:
+            PaintForm(*form, reinterpret_cast<HDC>(wParam));
+            return 0;
+        case WM_COMMAND: {
+            // A button's click, from the button itself or posted by the program.
+            if (HIWORD(wParam) != BN_CLICKED) return 0;
+            const auto id = static_cast<int32_t>(LOWORD(wParam));
+            for (Control* c : form->Controls()) {
+                if (c->ControlId() != id || c->Kind() != ControlKind::CommandButton) continue;
+                if (lParam != 0 && c->hWnd() != HandleValue(reinterpret_cast<HWND>(lParam)))
+                    continue;
+                static_cast<CommandButton*>(c)->RaiseClick();
+                break;
+            }
+            return 0;
+        }
+        case WM_CTLCOLORBTN:
+        case WM_CTLCOLORSTATIC:
+        case WM_CTLCOLOREDIT: {
+            Control* c = ControlOfWindow(reinterpret_cast<HWND>(lParam));
+            if (c == nullptr) break;
+            HDC dc = reinterpret_cast<HDC>(wParam);
+            SetTextColor(dc, ToColorRef(c->ForeColor()));
+            SetBkColor(dc, ToColorRef(c->BackColor()));
+            return reinterpret_cast<LRESULT>(BrushOf(c->BackColor()));
+        }
+        case WM_SETCURSOR:
+            if (GetMousePointer() != MousePointer::Default && LOWORD(lParam) == HTCLIENT) {
+                SetCursor(SystemPointer(GetMousePointer() == MousePointer::ArrowHourglass));
+                return TRUE;
+            }
+            break;
+        default:
+            break;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+void RegisterFormClass() {
+    static bool registered = false;
+    if (registered) return;
+    registered = true;
+    WNDCLASSEXW windowClass = {};
+    windowClass.cbSize = sizeof windowClass;
+    // A device context of its own: the form's hDC keeps its font between calls.
+    windowClass.style = CS_OWNDC;
+    windowClass.lpfnWndProc = &FormProcedure;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.hCursor = SystemPointer(false);
+    windowClass.lpszClassName = kFormClass;
+    RegisterClassExW(&windowClass);
+    SetMessageFilter(&FilterMessage);
+}
+
+}  // namespace
+
+// ---- windows of the toolkit ----
+
+Form* FormOfWindow(HWND window) {
+    if (window == nullptr || GetPropW(window, kKindProperty) != reinterpret_cast<HANDLE>(1))
+        return nullptr;
+    return static_cast<Form*>(GetPropW(window, kOwnerProperty));
+}
+
+Control* ControlOfWindow(HWND window) {
+    if (window == nullptr || GetPropW(window, kKindProperty) != reinterpret_cast<HANDLE>(2))
+        return nullptr;
+    return static_cast<Control*>(GetPropW(window, kOwnerProperty));
+}
+
+void AttachControl(HWND window, Control* control) {
+    SetPropW(window, kOwnerProperty, control);
+    SetPropW(window, kKindProperty, reinterpret_cast<HANDLE>(2));
+}
+
+void DetachWindow(HWND window) {
+    RemovePropW(window, kOwnerProperty);
+    RemovePropW(window, kKindProperty);
+}
+
+DWORD FormStyle(bool controlBox) {
+    return WS_POPUP | WS_CAPTION | WS_CLIPCHILDREN | (controlBox ? WS_SYSMENU : 0);
+}
+
+DWORD FormExStyle() {
+    return WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
+}
+
+void RegisterDeviceContext(HDC dc, Form* form, PictureBox* box) {
+    DeviceContexts()[HandleValue(dc)] = {form, box};
+}
+
+void ForgetDeviceContext(HDC dc) {
+    DeviceContexts().erase(HandleValue(dc));
+}
+
+PictureBox* BoxOfDeviceContext(HDC dc) {
+    const auto found = DeviceContexts().find(HandleValue(dc));
+    return found == DeviceContexts().end() ? nullptr : found->second.second;
+}
+
+Form* FormOfDeviceContext(HDC dc) {
+    const auto found = DeviceContexts().find(HandleValue(dc));
+    return found == DeviceContexts().end() ? nullptr : found->second.first;
+}
+
+void NotifyPainted(const Form& form) {
+    if (PaintObserver()) PaintObserver()(form);
+}
+
+void SetPaintObserver(std::function<void(const Form&)> observer) {
+    PaintObserver() = std::move(observer);
+}
+
+void Form::SetFirstShownObserver(std::function<void(Form&)> observer) {
+    FirstShownObserver() = std::move(observer);
+}
+
+std::vector<Form*> Form::OpenForms() {
+    return AllForms();
+}
+
+// ---- the form ----
+
+Form::Form(std::string name, double clientWidth, double clientHeight, bool controlBox)
+    : m_sName(std::move(name)),
+      m_BackColor(SystemColor::ButtonFace),
+      m_Font(ControlFont{"MS Sans Serif", 8.25, false, false}),
+      m_bControlBox(controlBox),
+      m_ScaleWidth(clientWidth),
+      m_ScaleHeight(clientHeight),
+      m_Impl(new Impl) {
+    RegisterFormClass();
+    m_Impl->controlBox = controlBox;
+    const HWND window = CreateWindowExW(FormExStyle(), kFormClass, L"", FormStyle(controlBox), 0, 0,
+                                        0, 0, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    m_Impl->window = window;
+    if (window != nullptr) {
+        SetPropW(window, kOwnerProperty, this);
+        SetPropW(window, kKindProperty, reinterpret_cast<HANDLE>(1));
+        // Without a control box the frame has no system menu; a dialog frame shows no icon.
+        HDC dc = GetDC(window);
+        m_hDC = HandleValue(dc);
+        RegisterDeviceContext(dc, this, nullptr);
+        SelectObject(dc, FontOf(m_Font));
+    }
+    m_hWnd = HandleValue(window);
+    AllForms().push_back(this);
+    SetCaption(m_sName);
+    ApplyGeometry();
+}
+
+Form::~Form() {
+    const HWND window = m_Impl->window;
+    AllForms().erase(std::remove(AllForms().begin(), AllForms().end(), this), AllForms().end());
+    if (window != nullptr) {
+        ShowWindow(window, SW_HIDE);
+        DetachWindow(window);
+    }
+    m_ControlOrder.clear();
+    m_Controls.clear();
+    ForgetDeviceContext(DcOfValue(m_hDC));
+    // A window procedure of the toolkit may be running now (a click that unloads the form): the
+    // loop destroys the window, with its child windows, once it has returned.
+    const HICON icon = m_Impl->icon;
+    const auto destroy = [window, icon] {
+        if (window != nullptr) DestroyWindow(window);
+        if (icon != nullptr) DestroyIcon(icon);
+    };
+    if (InWindowProcedure::Depth() > 0) {
+        PostToLoop(destroy);
+    } else {
+        destroy();
+    }
+}
+
+void Form::SetCaption(std::string caption) {
+    m_sCaption = std::move(caption);
+    if (m_Impl->window) SetWindowTextW(m_Impl->window, WideFromUtf8(m_sCaption).c_str());
+}
+
+void Form::SetIcon(BuiltInImage icon) {
+    const HWND window = m_Impl->window;
+    if (window == nullptr) return;
+    const Pixels picture = BuiltInPixels(icon);
+    HICON made = IconOfPixels(
+        TransparentBuiltInPixels(icon, picture.width, picture.height, kBuiltInMaskArgb & 0xFFFFFF));
+    if (made == nullptr) return;
+    SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(made));
+    SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(made));
+    if (m_Impl->icon != nullptr) DestroyIcon(m_Impl->icon);
+    m_Impl->icon = made;
+}
+
+void Form::SetBackColor(Color c) {
+    m_BackColor = c;
+    if (m_Impl->window) InvalidateRect(m_Impl->window, nullptr, TRUE);
+}
+
+namespace {
+// The form's device context keeps the font selected in it (the form's first font, or the one
+// the program selected): what the program selects there is the program's to give back.
+void ApplyFormFont(const Form& form) {
+    if (const HWND window = form.Internals().window) InvalidateRect(window, nullptr, TRUE);
+}
+}  // namespace
+
+void Form::SetFontName(const std::string& name) {
+    m_Font.name = name;
+    ApplyFormFont(*this);
+}
+
+void Form::SetFontSize(double points) {
+    if (points > 0) m_Font.size = points;
+    ApplyFormFont(*this);
+}
+
+void Form::SetFontBold(bool bold) {
+    m_Font.bold = bold;
+    ApplyFormFont(*this);
+}
+
+void Form::SetFontItalic(bool italic) {
+    m_Font.italic = italic;
+    ApplyFormFont(*this);
+}
+
+double Form::Width() const {
+    return m_ScaleWidth + FrameWidthTwips(m_bControlBox);
+}
+
+double Form::Height() const {
+    return m_ScaleHeight + FrameHeightTwips(m_bControlBox);
+}
+
+void Form::Move(double left, double top) {
+    m_Left = left;
+    m_Top = top;
+    ApplyGeometry();
+}
+
+void Form::Move(double left, double top, double width, double height) {
+    m_Left = left;
+    m_Top = top;
+    m_ScaleWidth = std::max(0.0, width - FrameWidthTwips(m_bControlBox));
+    m_ScaleHeight = std::max(0.0, height - FrameHeightTwips(m_bControlBox));
+    ApplyGeometry();
+}
+
+void Form::ApplyGeometry() {
+    const HWND window = m_Impl->window;
+    if (window == nullptr) return;
+    // The client area is the size asked for; the frame is the system's around it.
+    RECT r{0, 0, ToPixelsX(m_ScaleWidth), ToPixelsY(m_ScaleHeight)};
+    AdjustWindowRectEx(&r, FormStyle(m_bControlBox), FALSE, FormExStyle());
+    SetWindowPos(window, nullptr, ToPixelsX(m_Left), ToPixelsY(m_Top), r.right - r.left,
+                 r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+Control* Form::FindControl(const std::string& name, int16_t index) const {
+    for (Control* c : m_ControlOrder)
+        if (c->Name() == name && c->Index() == index) return c;
+    return nullptr;
+}
+
+template <class T>
+T& Form::Add(const std::string& name, int16_t index) {
+    auto control = std::make_unique<T>(*this, name, index);
+    T& ref = *control;
+    AddControl(std::move(control));
+    return ref;
+}
+
+void Form::AddControl(std::unique_ptr<Control> c) {
+    // The identifier was given to the control's window when it was made (see Control's
+    // constructor): the next one of this form.
+    c->m_lControlId = m_lNextControlId++;
+    if (const HWND window = c->Internals().window) {
+        SetWindowLongPtrW(window, GWLP_ID, c->m_lControlId);
+        c->m_hWnd = HandleValue(window);
+    }
+    m_ControlOrder.push_back(c.get());
+    m_Controls.push_back(std::move(c));
+}
+
+Label& Form::AddLabel(const std::string& name, int16_t index) {
+    return Add<Label>(name, index);
+}
+CommandButton& Form::AddCommandButton(const std::string& name, int16_t index) {
+    return Add<CommandButton>(name, index);
+}
+PictureBox& Form::AddPictureBox(const std::string& name, int16_t index) {
+    return Add<PictureBox>(name, index);
+}
+LineControl& Form::AddLine(const std::string& name, int16_t index) {
+    return Add<LineControl>(name, index);
+}
+TextBox& Form::AddTextBox(const std::string& name, int16_t index) {
+    return Add<TextBox>(name, index);
+}
+CheckBox& Form::AddCheckBox(const std::string& name, int16_t index) {
+    return Add<CheckBox>(name, index);
+}
+ImageList& Form::AddImageList(const std::string& name, int16_t index) {
+    return Add<ImageList>(name, index);
+}
+
+Control& Form::AddTimer(const std::string& name, int16_t index) {
+    // A timer has no window and nothing to show; the form keeps it among its controls.
+    class Timer : public Control {
+      public:
+        Timer(Form& parent, std::string n, int16_t i)
+            : Control(parent, ControlKind::Timer, std::move(n), i) {}
+    };
+    return Add<Timer>(name, index);
+}
+
+CommandButton& Form::LoadButton(const CommandButton& templ, int16_t index) {
+    CommandButton& b = AddCommandButton(templ.Name(), index);
+    b.SetCaption(templ.Caption());
+    b.SetTag(templ.Tag());
+    b.SetFontName(templ.Font().name);
+    b.SetFontSize(templ.Font().size);
+    b.SetFontBold(templ.Font().bold);
+    b.SetFontItalic(templ.Font().italic);
+    b.SetEnabled(templ.Enabled());
+    b.SetVisible(false);
+    b.Move(templ.Left(), templ.Top(), templ.Width(), templ.Height());
+    return b;
+}
+
+double Form::TextWidth(const std::string& text) const {
+    // As the text drawing measures it: the widest line.
+    return MeasureText(m_Font, text, 1 << 20, false).right * TwipsPerPixelX();
+}
+
+double Form::TextHeight(const std::string& text) const {
+    return MeasureText(m_Font, text, 1 << 20, false).bottom * TwipsPerPixelY();
+}
+
+bool Form::Visible() const {
+    return m_Impl->window != nullptr && IsWindowVisible(m_Impl->window);
+}
+
+bool Form::Enabled() const {
+    return m_Impl->window != nullptr && !m_Impl->disabled;
+}
+
+void Form::SetEnabled(bool enabled) {
+    // The window stays enabled, so that its controls keep their looks; the loop's filter drops
+    // the form's input instead.
+    m_Impl->disabled = !enabled;
+}
+
+void Form::Show() {
+    const HWND window = m_Impl->window;
+    if (window == nullptr) return;
+    ShowWindow(window, SW_SHOW);
+    SetForegroundWindow(window);
+    SetActiveWindow(window);
+    UpdateWindow(window);
+    if (FormOfWindow(window) != this) return;
+    // Showing activates the form at once; the system's own activation, when it follows, finds
+    // it active already.
+    RunActivate(*this);
+    // Last: the observer may unload this form.
+    if (FormOfWindow(window) == this && !m_Impl->firstShownReported && FirstShownObserver()) {
+        m_Impl->firstShownReported = true;
+        const auto observer = FirstShownObserver();
+        observer(*this);
+    }
+}
+
+void Form::ShowModal() {
+    const HWND window = m_Impl->window;
+    if (window == nullptr) return;
+    // The other forms of the program take no input meanwhile.
+    std::vector<HWND> disabled;
+    for (Form* other : AllForms()) {
+        const HWND w = other->Internals().window;
+        if (other != this && w != nullptr && IsWindowEnabled(w)) {
+            EnableWindow(w, FALSE);
+            disabled.push_back(w);
+        }
+    }
+    Show();
+    // This object may be destroyed while the loop runs: look only at the window from here on.
+    while (FormOfWindow(window) == this && IsWindowVisible(window)) WaitForEvents();
+    for (HWND w : disabled)
+        if (FormOfWindow(w) != nullptr) EnableWindow(w, TRUE);
+}
+
+void Form::Hide() {
+    if (m_Impl->window) ShowWindow(m_Impl->window, SW_HIDE);
+    m_Impl->active = false;
+}
+
+void Form::Activate() {
+    if (m_Impl->window == nullptr) return;
+    SetForegroundWindow(m_Impl->window);
+    SetActiveWindow(m_Impl->window);
+}
+
+}  // namespace platform

@@ -1,0 +1,56 @@
+#include "platform/forms/ImageList.h"
+
+#include "platform/forms/BuiltInPixels.h"
+#include "platform/forms/PictureBox.h"
+#include "platform/forms/ToolkitInternal_win.h"
+
+namespace platform {
+
+namespace {
+// The colour as 0x00RRGGBB.
+uint32_t RgbOf24(Color c) {
+    const COLORREF rgb = ToColorRef(c);
+    return (static_cast<uint32_t>(GetRValue(rgb)) << 16) |
+           (static_cast<uint32_t>(GetGValue(rgb)) << 8) | GetBValue(rgb);
+}
+}  // namespace
+
+ImageList::ImageList(Form& parent, std::string name, int16_t index)
+    : Control(parent, ControlKind::ImageList, std::move(name), index) {}
+
+void ImageList::SetImageSize(int32_t widthPx, int32_t heightPx) {
+    m_lImageWidth = widthPx;
+    m_lImageHeight = heightPx;
+}
+
+void ImageList::Add(std::string key, BuiltInImage image) {
+    m_Images.push_back(Entry{std::move(key), image});
+}
+
+bool ImageList::Contains(const std::string& key) const {
+    for (const Entry& e : m_Images)
+        if (e.key == key) return true;
+    return false;
+}
+
+bool ImageList::Draw(const std::string& key, int32_t hdc, double x, double y) const {
+    const Entry* entry = nullptr;
+    for (const Entry& e : m_Images)
+        if (e.key == key) entry = &e;
+    PictureBox* box = BoxOfDeviceContext(DcOfValue(hdc));
+    if (entry == nullptr || box == nullptr) return false;
+    // Pixels of the mask colour let the background through.
+    const Pixels picture =
+        TransparentBuiltInPixels(entry->image, m_lImageWidth, m_lImageHeight, RgbOf24(m_MaskColor));
+    Control::Impl& impl = box->Internals();
+    const int px = ToPixelsX(x), py = ToPixelsY(y);
+    if (impl.paintDc != nullptr) {
+        DrawPixels(impl.paintDc, px, py, picture);
+    } else if (box->AutoRedraw() && impl.canvasDc != nullptr) {
+        DrawPixels(impl.canvasDc, px, py, picture);
+        if (impl.window != nullptr) InvalidateRect(impl.window, nullptr, FALSE);
+    }
+    return true;
+}
+
+}  // namespace platform

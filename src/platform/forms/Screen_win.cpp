@@ -1,0 +1,73 @@
+#include "platform/forms/Screen.h"
+
+#include <cmath>
+
+#include "platform/forms/ToolkitInternal_win.h"
+
+namespace platform {
+
+namespace {
+
+MousePointer& CurrentPointer() {
+    static MousePointer pointer = MousePointer::Default;
+    return pointer;
+}
+
+// The screen's logical pixels per inch.
+int Dpi(bool x) {
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, x ? LOGPIXELSX : LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    return dpi > 0 ? dpi : 96;
+}
+
+}  // namespace
+
+void SetMousePointer(MousePointer pointer) {
+    CurrentPointer() = pointer;
+    // The forms' windows show it at their next WM_SETCURSOR; the one under the mouse now at once.
+    SetCursor(SystemPointer(pointer == MousePointer::ArrowHourglass));
+}
+
+MousePointer GetMousePointer() {
+    return CurrentPointer();
+}
+
+double TwipsPerPixelX() {
+    return 1440.0 / Dpi(true);
+}
+
+double TwipsPerPixelY() {
+    return 1440.0 / Dpi(false);
+}
+
+double ScreenWidthTwips() {
+    return GetSystemMetrics(SM_CXSCREEN) * TwipsPerPixelX();
+}
+
+double ScreenHeightTwips() {
+    return GetSystemMetrics(SM_CYSCREEN) * TwipsPerPixelY();
+}
+
+// Every Win32 process can make windows; the desktop shows them.
+bool WindowsAvailable() {
+    return true;
+}
+
+bool WindowsOnDisplay() {
+    return true;
+}
+
+std::string UnreachableDisplay() {
+    return {};
+}
+
+int ToPixelsX(double twips) {
+    return static_cast<int>(std::lround(twips / TwipsPerPixelX()));
+}
+
+int ToPixelsY(double twips) {
+    return static_cast<int>(std::lround(twips / TwipsPerPixelY()));
+}
+
+}  // namespace platform
