@@ -13,9 +13,10 @@ build=$PWD/build-windows
 logs=$build/wine-logs
 suite_timeout=300
 # The suites whose results must not follow the user's locale: case folding, number texts, the
-# conversions, the locale itself, the language of the string tables and the helpers' texts.
+# conversions, the locale itself, the language of the string tables, the helpers' texts and the
+# texts and fonts of the windows: every suite.
 locale_sensitive=(portable_tests automation_tests platform_tests settings_tests strings_tests
-  util_tests)
+  util_tests toolkit_tests ui_tests window_tests)
 german=de_DE.UTF-8
 
 # Wine hands the environment on to the programs: a GTEST_FILTER left in the caller's shell would
