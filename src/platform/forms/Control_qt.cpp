@@ -8,15 +8,6 @@ namespace platform {
 
 namespace {
 
-bool KindHasFont(ControlKind kind) {
-    return kind != ControlKind::Line && kind != ControlKind::Timer &&
-           kind != ControlKind::ImageList;
-}
-
-bool KindHasEnabledState(ControlKind kind) {
-    return kind != ControlKind::Line && kind != ControlKind::ImageList;
-}
-
 // The fonts of new forms and controls, as a form designer gives them.
 ControlFont DesignFont() {
     return ControlFont{"MS Sans Serif", 8.25, false, false};
@@ -46,19 +37,6 @@ Control::~Control() {
     }
 }
 
-void Control::Move(double left, double top, double width, double height) {
-    m_Left = left;
-    m_Top = top;
-    m_Width = width < 0 ? 0 : width;
-    m_Height = height < 0 ? 0 : height;
-    Apply();
-}
-
-void Control::SetVisible(bool visible) {
-    m_bVisible = visible;
-    Apply();
-}
-
 void Control::SetEnabled(bool enabled) {
     m_bEnabled = enabled;
     // A control that is disabled while it has the focus takes the focus with it, as on
@@ -68,44 +46,6 @@ void Control::SetEnabled(bool enabled) {
         !enabled && w != nullptr && w->window()->focusWidget() == w) {
         w->window()->setFocus(Qt::OtherFocusReason);
     }
-    Apply();
-}
-
-void Control::SetBackColor(Color c) {
-    m_BackColor = c;
-    Apply();
-}
-
-void Control::SetForeColor(Color c) {
-    m_ForeColor = c;
-    Apply();
-}
-
-bool Control::HasEnabledState() const {
-    return KindHasEnabledState(m_Kind);
-}
-
-bool Control::HasFont() const {
-    return KindHasFont(m_Kind);
-}
-
-void Control::SetFontName(const std::string& name) {
-    m_Font.name = name;
-    Apply();
-}
-
-void Control::SetFontSize(double points) {
-    if (points > 0) m_Font.size = points;
-    Apply();
-}
-
-void Control::SetFontBold(bool bold) {
-    m_Font.bold = bold;
-    Apply();
-}
-
-void Control::SetFontItalic(bool italic) {
-    m_Font.italic = italic;
     Apply();
 }
 

@@ -10,15 +10,6 @@ namespace platform {
 
 namespace {
 
-bool KindHasFont(ControlKind kind) {
-    return kind != ControlKind::Line && kind != ControlKind::Timer &&
-           kind != ControlKind::ImageList;
-}
-
-bool KindHasEnabledState(ControlKind kind) {
-    return kind != ControlKind::Line && kind != ControlKind::ImageList;
-}
-
 // The fonts of new forms and controls, as a form designer gives them.
 ControlFont DesignFont() {
     return ControlFont{"MS Sans Serif", 8.25, false, false};
@@ -67,63 +58,12 @@ Control::~Control() {
     if (m_Kind == ControlKind::Label || m_Kind == ControlKind::Line) InvalidateForm(m_Parent);
 }
 
-void Control::Move(double left, double top, double width, double height) {
-    m_Left = left;
-    m_Top = top;
-    m_Width = width < 0 ? 0 : width;
-    m_Height = height < 0 ? 0 : height;
-    Apply();
-}
-
-void Control::SetVisible(bool visible) {
-    m_bVisible = visible;
-    Apply();
-}
-
 void Control::SetEnabled(bool enabled) {
     m_bEnabled = enabled;
     // A control that is disabled while it has the focus takes the focus with it: the form keeps
     // it, so that Enter or Space press nothing that the operator did not choose.
     if (const HWND window = m_Impl->window; !enabled && window != nullptr && GetFocus() == window)
         ::SetFocus(m_Parent.Internals().window);
-    Apply();
-}
-
-void Control::SetBackColor(Color c) {
-    m_BackColor = c;
-    Apply();
-}
-
-void Control::SetForeColor(Color c) {
-    m_ForeColor = c;
-    Apply();
-}
-
-bool Control::HasEnabledState() const {
-    return KindHasEnabledState(m_Kind);
-}
-
-bool Control::HasFont() const {
-    return KindHasFont(m_Kind);
-}
-
-void Control::SetFontName(const std::string& name) {
-    m_Font.name = name;
-    Apply();
-}
-
-void Control::SetFontSize(double points) {
-    if (points > 0) m_Font.size = points;
-    Apply();
-}
-
-void Control::SetFontBold(bool bold) {
-    m_Font.bold = bold;
-    Apply();
-}
-
-void Control::SetFontItalic(bool italic) {
-    m_Font.italic = italic;
     Apply();
 }
 

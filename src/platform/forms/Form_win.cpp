@@ -458,14 +458,6 @@ Control* Form::FindControl(const std::string& name, int16_t index) const {
     return nullptr;
 }
 
-template <class T>
-T& Form::Add(const std::string& name, int16_t index) {
-    auto control = std::make_unique<T>(*this, name, index);
-    T& ref = *control;
-    AddControl(std::move(control));
-    return ref;
-}
-
 void Form::AddControl(std::unique_ptr<Control> c) {
     // The identifier was given to the control's window when it was made (see Control's
     // constructor): the next one of this form.
@@ -476,61 +468,6 @@ void Form::AddControl(std::unique_ptr<Control> c) {
     }
     m_ControlOrder.push_back(c.get());
     m_Controls.push_back(std::move(c));
-}
-
-Label& Form::AddLabel(const std::string& name, int16_t index) {
-    return Add<Label>(name, index);
-}
-CommandButton& Form::AddCommandButton(const std::string& name, int16_t index) {
-    return Add<CommandButton>(name, index);
-}
-PictureBox& Form::AddPictureBox(const std::string& name, int16_t index) {
-    return Add<PictureBox>(name, index);
-}
-LineControl& Form::AddLine(const std::string& name, int16_t index) {
-    return Add<LineControl>(name, index);
-}
-TextBox& Form::AddTextBox(const std::string& name, int16_t index) {
-    return Add<TextBox>(name, index);
-}
-CheckBox& Form::AddCheckBox(const std::string& name, int16_t index) {
-    return Add<CheckBox>(name, index);
-}
-ImageList& Form::AddImageList(const std::string& name, int16_t index) {
-    return Add<ImageList>(name, index);
-}
-
-Control& Form::AddTimer(const std::string& name, int16_t index) {
-    // A timer has no window and nothing to show; the form keeps it among its controls.
-    class Timer : public Control {
-      public:
-        Timer(Form& parent, std::string n, int16_t i)
-            : Control(parent, ControlKind::Timer, std::move(n), i) {}
-    };
-    return Add<Timer>(name, index);
-}
-
-CommandButton& Form::LoadButton(const CommandButton& templ, int16_t index) {
-    CommandButton& b = AddCommandButton(templ.Name(), index);
-    b.SetCaption(templ.Caption());
-    b.SetTag(templ.Tag());
-    b.SetFontName(templ.Font().name);
-    b.SetFontSize(templ.Font().size);
-    b.SetFontBold(templ.Font().bold);
-    b.SetFontItalic(templ.Font().italic);
-    b.SetEnabled(templ.Enabled());
-    b.SetVisible(false);
-    b.Move(templ.Left(), templ.Top(), templ.Width(), templ.Height());
-    return b;
-}
-
-double Form::TextWidth(const std::string& text) const {
-    // As the text drawing measures it: the widest line.
-    return MeasureText(m_Font, text, 1 << 20, false).right * TwipsPerPixelX();
-}
-
-double Form::TextHeight(const std::string& text) const {
-    return MeasureText(m_Font, text, 1 << 20, false).bottom * TwipsPerPixelY();
 }
 
 bool Form::Visible() const {

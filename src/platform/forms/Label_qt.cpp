@@ -37,21 +37,6 @@ Label::Label(Form& parent, std::string name, int16_t index)
     Apply();
 }
 
-void Label::SetCaption(std::string caption) {
-    m_sCaption = std::move(caption);
-    Apply();
-}
-
-void Label::SetAlignment(Alignment a) {
-    m_Alignment = a;
-    Apply();
-}
-
-void Label::SetWordWrap(bool wrap) {
-    m_bWordWrap = wrap;
-    Apply();
-}
-
 void Label::Apply() {
     Control::Apply();
     auto* label = static_cast<LabelWidget*>(Internals().widget.data());

@@ -34,14 +34,6 @@ LineControl::LineControl(Form& parent, std::string name, int16_t index)
     Apply();
 }
 
-void LineControl::SetPoints(double x1, double y1, double x2, double y2) {
-    m_X1 = x1;
-    m_Y1 = y1;
-    m_X2 = x2;
-    m_Y2 = y2;
-    Move(std::min(x1, x2), std::min(y1, y2), std::abs(x2 - x1), std::abs(y2 - y1));
-}
-
 void LineControl::Apply() {
     auto* line = static_cast<LineWidget*>(Internals().widget.data());
     if (line == nullptr) return;
