@@ -15,22 +15,13 @@
 #include <random>
 
 #include "platform/system/FilesForTesting.h"
+#include "platform/system/FilesInternal.h"
 #include "platform/system/SystemError.h"
 #include "platform/system/Text.h"
 
 namespace platform {
 
 namespace {
-
-std::optional<std::string>& ProgramFolderOverride() {
-    static std::optional<std::string> folder;
-    return folder;
-}
-
-std::function<int(WriteStep)>& WriteFault() {
-    static std::function<int(WriteStep)> hook;
-    return hook;
-}
 
 // The errno that a test injects at this step; 0 when the step is to run.
 int InjectedFault(WriteStep step) {
@@ -323,21 +314,9 @@ std::optional<std::string> WorkingFolder(std::string* problem) {
     return buffer;
 }
 
-std::string CurrentFolder() {
-    return WorkingFolder().value_or(std::string());
-}
-
 std::string ProgramFolder() {
     if (const auto& folder = ProgramFolderOverride()) return *folder;
     return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath().toStdString();
-}
-
-void SetProgramFolderOverride(std::optional<std::string> folder) {
-    ProgramFolderOverride() = std::move(folder);
-}
-
-void SetWriteFaultForTesting(std::function<int(WriteStep)> hook) {
-    WriteFault() = std::move(hook);
 }
 
 }  // namespace platform

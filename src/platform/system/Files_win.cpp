@@ -7,6 +7,7 @@
 #include <random>
 
 #include "platform/system/FilesForTesting.h"
+#include "platform/system/FilesInternal.h"
 #include "platform/system/SystemError.h"
 #include "platform/system/Text.h"
 #include "platform/system/Utf16.h"
@@ -14,16 +15,6 @@
 namespace platform {
 
 namespace {
-
-std::optional<std::string>& ProgramFolderOverride() {
-    static std::optional<std::string> folder;
-    return folder;
-}
-
-std::function<int(WriteStep)>& WriteFault() {
-    static std::function<int(WriteStep)> hook;
-    return hook;
-}
 
 std::function<void(int)>& ReplaceRetryHook() {
     static std::function<void(int)> hook;
@@ -507,10 +498,6 @@ std::optional<std::string> WorkingFolder(std::string* problem) {
     return Utf8FromWide(buffer);
 }
 
-std::string CurrentFolder() {
-    return WorkingFolder().value_or(std::string());
-}
-
 std::string ProgramFolder() {
     if (const auto& folder = ProgramFolderOverride()) return *folder;
     std::wstring name(MAX_PATH, L'\0');
@@ -526,14 +513,6 @@ std::string ProgramFolder() {
         name.resize(name.size() * 2);
     }
     return FolderOf(Utf8FromWide(name));
-}
-
-void SetProgramFolderOverride(std::optional<std::string> folder) {
-    ProgramFolderOverride() = std::move(folder);
-}
-
-void SetWriteFaultForTesting(std::function<int(WriteStep)> hook) {
-    WriteFault() = std::move(hook);
 }
 
 void SetReplaceRetryHookForTesting(std::function<void(int attempt)> hook) {
