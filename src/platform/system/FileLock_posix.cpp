@@ -11,26 +11,18 @@
 #include <thread>
 
 #include "platform/system/FileLockForTesting.h"
+#include "platform/system/FileLockInternal.h"
 #include "platform/system/SystemError.h"
 
 namespace platform {
 
 namespace {
 
-std::function<void(int)>& RetryHook() {
-    static std::function<void(int)> hook;
-    return hook;
-}
-
 void SetProblem(std::string* problem, std::string text) {
     if (problem != nullptr) *problem = std::move(text);
 }
 
 }  // namespace
-
-void SetFileLockRetryHookForTesting(std::function<void(int)> hook) {
-    RetryHook() = std::move(hook);
-}
 
 bool FileLock::Lock(const std::string& path, std::chrono::milliseconds wait, std::string* problem) {
     Unlock();
@@ -67,7 +59,7 @@ bool FileLock::Lock(const std::string& path, std::chrono::milliseconds wait, std
         }
         const auto now = std::chrono::steady_clock::now();
         if (now >= deadline) break;
-        if (RetryHook()) RetryHook()(attempt);
+        if (FileLockRetryHook()) FileLockRetryHook()(attempt);
         std::this_thread::sleep_for(
             std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
         pause = std::min(pause * 2, std::chrono::milliseconds(25));

@@ -5,17 +5,13 @@
 #include <algorithm>
 
 #include "platform/system/FileLockForTesting.h"
+#include "platform/system/FileLockInternal.h"
 #include "platform/system/SystemError.h"
 #include "platform/system/Utf16.h"
 
 namespace platform {
 
 namespace {
-
-std::function<void(int)>& RetryHook() {
-    static std::function<void(int)> hook;
-    return hook;
-}
 
 void SetProblem(std::string* problem, std::string text) {
     if (problem != nullptr) *problem = std::move(text);
@@ -40,10 +36,6 @@ bool TryLock(HANDLE file, DWORD& error) {
 }
 
 }  // namespace
-
-void SetFileLockRetryHookForTesting(std::function<void(int)> hook) {
-    RetryHook() = std::move(hook);
-}
 
 bool FileLock::Lock(const std::string& path, std::chrono::milliseconds wait, std::string* problem) {
     Unlock();
@@ -90,7 +82,7 @@ bool FileLock::Lock(const std::string& path, std::chrono::milliseconds wait, std
         }
         const auto now = std::chrono::steady_clock::now();
         if (now >= deadline) break;
-        if (RetryHook()) RetryHook()(attempt);
+        if (FileLockRetryHook()) FileLockRetryHook()(attempt);
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
         ::Sleep(static_cast<DWORD>(std::min(pause, left).count()));
         pause = std::min(pause * 2, std::chrono::milliseconds(25));
