@@ -20,8 +20,8 @@
 #include "automation/Conversions.h"
 #include "bus/BusNames.h"
 #include "bus/Exports.h"
-#include "bus/Introspection.h"
 #include "bus/Node.h"
+#include "bus/ObjectDescription.h"
 #include "platform/system/Events.h"
 #include "platform/system/SystemError.h"
 

@@ -1,4 +1,4 @@
-#include "bus/Introspection.h"
+#include "bus/ObjectDescription.h"
 
 #include "bus/PropertyCalls.h"
 
