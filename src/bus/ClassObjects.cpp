@@ -103,7 +103,18 @@ void RemoveFoldersOfEndedServers() {
 // created nothing there.
 const QString kPendingClaimFile = QStringLiteral("claimed-by");
 
-// How many other servers of this user `peer` has claimed without creating anything yet.
+// The bus daemon's id (org.freedesktop.DBus.GetId). A unique name such as ":1.5" means one peer
+// on one bus only: every bus daemon hands out the same names, so a claim is marked with both.
+std::string BusIdOf(const QDBusConnection& bus) {
+    const QString daemon = QStringLiteral("org.freedesktop.DBus");
+    const QDBusMessage reply = QDBusConnection(bus).call(QDBusMessage::createMethodCall(
+        daemon, QStringLiteral("/org/freedesktop/DBus"), daemon, QStringLiteral("GetId")));
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return {};
+    return reply.arguments().at(0).toString().toStdString();
+}
+
+// How many other servers of this user `peer` (its bus id and unique name) has claimed without
+// creating anything yet.
 int PendingClaimsOf(const std::string& peer) {
     int count = 0;
     ForEachOtherServerFolder([&](const QFileInfo& folder, bool runs) {
@@ -124,11 +135,12 @@ void ClassObjects::MarkPendingClaim(bool pending) {
     }
     QFile file(path);
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write(QByteArray::fromStdString(m_Creator));
+        file.write(QByteArray::fromStdString(m_BusId + ' ' + m_Creator));
 }
 
 bool ClassObjects::Listen(std::string* problem) {
     RemoveFoldersOfEndedServers();
+    m_BusId = BusIdOf(Node::Instance().Bus());
     // QTemporaryDir makes the folder with permissions for its owner only.
     m_Folder = std::make_unique<QTemporaryDir>(
         QDir::tempPath() + QStringLiteral("/jantrel-%1-XXXXXX").arg(::getpid()));
@@ -226,7 +238,8 @@ void ClassObjects::Serve(const QDBusMessage& message, const QDBusConnection& con
     if (m_Creator.empty()) {
         // One peer cannot keep many servers running for nothing: a claim counts until the
         // claimer creates an object (or the server ends, at the latest after the claim window).
-        if (const int pending = PendingClaimsOf(sender); pending >= kMaxPendingClaims) {
+        if (const int pending = PendingClaimsOf(m_BusId + ' ' + sender);
+            pending >= kMaxPendingClaims) {
             reply(message.createErrorReply(
                 QString::fromLatin1(kServerBusyErrorName),
                 QStringLiteral("The caller has claimed %1 servers and created nothing in them")

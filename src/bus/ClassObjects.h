@@ -69,6 +69,7 @@ class ClassObjects : public QDBusVirtualObject {
     QDBusServer* m_Server = nullptr;
     std::unique_ptr<QTemporaryDir> m_Folder;
     std::string m_Creator;  // the one peer this server serves, once one has asked
+    std::string m_BusId;    // the id of the bus that the creators call through
     std::function<void()> m_OnClaimed;
     std::function<void()> m_OnAbandoned;
     // The timer of the claim window checks this flag: it may fire after this object is gone.
