@@ -331,6 +331,31 @@ TEST_F(ToolkitTest, MeasuringWithWordBreaksWrapsAtTheWidth) {
     }
 }
 
+// The form's hDC measures with the form's font, also after the font has changed (a message box
+// sizes its text so); a font that the program selected there stays until it gives it back.
+TEST_F(ToolkitTest, TheFormsDeviceContextFollowsItsFontUnlessTheProgramSelectedOne) {
+    Form form("frmFollow", 3000, 2000);
+    const std::string text = "Measured with the form's font";
+    auto width = [&] {
+        PixelRect r{0, 0, 2000, 0};
+        DrawTextA(form.hDC(), text, r, DT_CALCRECT | DT_WORDBREAK);
+        return r.right;
+    };
+    form.SetFontSize(8);
+    const int small = width();
+    form.SetFontSize(20);
+    const int large = width();
+    EXPECT_GT(large, small * 2);
+    EXPECT_EQ(large * 15.0, form.TextWidth(text));
+
+    const int32_t previous = SelectObject(form.hDC(), GetStockObject(DEFAULT_GUI_FONT));
+    const int stock = width();
+    form.SetFontSize(8);
+    EXPECT_EQ(width(), stock);
+    SelectObject(form.hDC(), previous);
+    EXPECT_EQ(width(), small);
+}
+
 // Texts in Japanese show their glyphs, not the same empty box for every character: two
 // different characters must draw differently.
 TEST_F(ToolkitTest, JapaneseTextsShowTheirGlyphs) {

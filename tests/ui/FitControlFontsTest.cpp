@@ -37,6 +37,9 @@ std::string StockFace(const platform::Form& form) {
 TEST(FitControlFonts, TheFaceIsTheStockFontsUpToItsNulAndTheFormKeepsItsSelectedFont) {
     platform::Form form("frmFit", 6000, 4000);
     form.SetFontName("MS Sans Serif");
+    // A size that the stock font does not have, so that text measured in the form's device
+    // context tells the two apart.
+    form.SetFontSize(20);
     const int32_t hdc = form.hDC();
     const int32_t stock = platform::GetStockObject(platform::DEFAULT_GUI_FONT);
     ASSERT_NE(stock, 0);
@@ -53,9 +56,17 @@ TEST(FitControlFonts, TheFaceIsTheStockFontsUpToItsNulAndTheFormKeepsItsSelected
     // Only the text before the first NUL of the buffer: no NUL and nothing after it.
     EXPECT_EQ(form.Font().name, face);
     EXPECT_EQ(form.Font().name.find('\0'), std::string::npos);
-    // The font selected before is selected again.
-    EXPECT_EQ(platform::SelectObject(hdc, stock), formFont);
-    platform::SelectObject(hdc, formFont);
+    // The form's own font is selected again, as it is now (the face has changed meanwhile): the
+    // device context measures text as the form does, not with the stock font.
+    const std::string text = "Measured with the form's font";
+    platform::PixelRect r{0, 0, 4000, 0};
+    platform::DrawTextA(hdc, text, r, platform::DT_CALCRECT);
+    EXPECT_EQ(r.right * 15.0, form.TextWidth(text));
+    const int32_t previous = platform::SelectObject(hdc, stock);
+    platform::PixelRect withStock{0, 0, 4000, 0};
+    platform::DrawTextA(hdc, text, withStock, platform::DT_CALCRECT);
+    platform::SelectObject(hdc, previous);
+    EXPECT_LT(withStock.right, r.right);
 }
 
 TEST(FitControlFonts, TheFaceReaderCutsTheNameToTheBufferAndEndsItWithNul) {

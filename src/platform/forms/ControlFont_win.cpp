@@ -29,9 +29,28 @@ ControlFont DefaultGuiFont() {
     return font;
 }
 
+namespace {
+using FontKey = std::tuple<std::string, double, bool, bool>;
+
+// The fonts made so far, kept for the process's life: a handle once given out stays good.
+std::map<FontKey, HFONT>& Fonts() {
+    static std::map<FontKey, HFONT> fonts;
+    return fonts;
+}
+}  // namespace
+
+bool IsToolkitFont(HGDIOBJ font) {
+    // The program holds handles as 32-bit values, which come back sign-extended: GDI handles
+    // are told apart by their low 32 bits.
+    for (const auto& [key, made] : Fonts())
+        if (HandleValue(made) == HandleValue(font) && made != GetStockObject(DEFAULT_GUI_FONT))
+            return true;
+    return false;
+}
+
 HFONT FontOf(const ControlFont& font) {
-    using Key = std::tuple<std::string, double, bool, bool>;
-    static std::map<Key, HFONT> fonts;
+    using Key = FontKey;
+    std::map<Key, HFONT>& fonts = Fonts();
     const Key key{font.name, font.size, font.bold, font.italic};
     if (const auto found = fonts.find(key); found != fonts.end()) return found->second;
     HDC screen = GetDC(nullptr);

@@ -393,31 +393,38 @@ void Form::SetBackColor(Color c) {
 }
 
 namespace {
-// The form's device context keeps the font selected in it (the form's first font, or the one
-// the program selected): what the program selects there is the program's to give back.
-void ApplyFormFont(const Form& form) {
+// The form's device context holds the form's font, which follows a change of the font; a font
+// that the program selected there instead stays: it is the program's to give back.
+void ApplyFormFont(const Form& form, const ControlFont& before) {
+    const HDC dc = DcOfValue(form.hDC());
+    if (dc != nullptr && HandleValue(GetCurrentObject(dc, OBJ_FONT)) == HandleValue(FontOf(before)))
+        SelectObject(dc, FontOf(form.Font()));
     if (const HWND window = form.Internals().window) InvalidateRect(window, nullptr, TRUE);
 }
 }  // namespace
 
 void Form::SetFontName(const std::string& name) {
+    const ControlFont before = m_Font;
     m_Font.name = name;
-    ApplyFormFont(*this);
+    ApplyFormFont(*this, before);
 }
 
 void Form::SetFontSize(double points) {
+    const ControlFont before = m_Font;
     if (points > 0) m_Font.size = points;
-    ApplyFormFont(*this);
+    ApplyFormFont(*this, before);
 }
 
 void Form::SetFontBold(bool bold) {
+    const ControlFont before = m_Font;
     m_Font.bold = bold;
-    ApplyFormFont(*this);
+    ApplyFormFont(*this, before);
 }
 
 void Form::SetFontItalic(bool italic) {
+    const ControlFont before = m_Font;
     m_Font.italic = italic;
-    ApplyFormFont(*this);
+    ApplyFormFont(*this, before);
 }
 
 double Form::Width() const {

@@ -44,6 +44,8 @@ COLORREF ToColorRef(Color c);
 HBRUSH BrushOf(Color c);
 // The font, made once and kept for the process.
 HFONT FontOf(const ControlFont& font);
+// Whether `font` is one that FontOf made (a form's or a control's font).
+bool IsToolkitFont(HGDIOBJ font);
 // Twips to pixels on the screen's grid.
 int ToPixelsX(double twips);
 int ToPixelsY(double twips);

@@ -93,8 +93,14 @@ int32_t GetStockObject(int32_t object) {
 
 int32_t SelectObject(int32_t hdc, int32_t object) {
     if (hdc == 0 || object == 0) return 0;
-    return HandleValue(
-        ::SelectObject(DcOfValue(hdc), reinterpret_cast<HGDIOBJ>(static_cast<intptr_t>(object))));
+    const HDC dc = DcOfValue(hdc);
+    HGDIOBJ chosen = reinterpret_cast<HGDIOBJ>(static_cast<intptr_t>(object));
+    // A form's font given back to the form's device context is the form's font as it is now:
+    // the form's font may have changed while the program had its own selected.
+    if (const Form* form = FormOfDeviceContext(dc);
+        form != nullptr && BoxOfDeviceContext(dc) == nullptr && IsToolkitFont(chosen))
+        chosen = FontOf(form->Font());
+    return HandleValue(::SelectObject(dc, chosen));
 }
 
 int32_t GetTextFaceA(int32_t hdc, int32_t count, char* buffer) {
