@@ -1,8 +1,5 @@
 #include "platform/forms/LineControl.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "platform/forms/ToolkitInternal_win.h"
 
 namespace platform {
