@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2154  # $build and $logs are the sourcing script's
 # Sourced by the scripts that run the Windows programs under Wine on a real X server: an Xvfb
 # screen of 1024 x 768 pixels at 96 dpi (started by xvfb-run -a, which runs the sourcing script
 # again inside it), and a prefix of its own beside the headless one (build-windows/wineprefix-x11;
@@ -51,8 +52,9 @@ desktop_place() {
   [ -n "$desktop" ] || fail_loudly "Wine's virtual desktop did not appear on $DISPLAY"
   local X Y WIDTH HEIGHT
   eval "$(xdotool getwindowgeometry --shell "$desktop" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
-  [ "$WIDTH" = 1024 ] && [ "$HEIGHT" = 768 ] ||
+  if [ "$WIDTH" != 1024 ] || [ "$HEIGHT" != 768 ]; then
     fail_loudly "Wine's virtual desktop is ${WIDTH}x$HEIGHT pixels, not 1024x768"
+  fi
   echo "$X $Y"
 }
 

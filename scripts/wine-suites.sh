@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2154  # $logs and $suite_timeout are the sourcing script's
 # Sourced by the scripts that run the test programs under Wine (scripts/test-windows.sh on the
 # null driver, scripts/test-windows-display.sh on an X server), after the prefix's script.
 # Needs: $logs, $suite_timeout, and the counters $passed and $failed, which run_suite adds to.
