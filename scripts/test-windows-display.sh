@@ -5,15 +5,17 @@
 # Needs the Windows build (scripts/test-windows.sh builds it and runs this script after the
 # headless suites). Writes "PASSED FAILED" into build-windows/wine-logs/display/summary.
 set -euo pipefail
-cd "$(dirname "$0")/.."
 
-build=$PWD/build-windows
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$root/build-windows
 logs=$build/wine-logs/display
 suite_timeout=300
 mkdir -p "$logs"
 rm -f "$logs/summary"
-source scripts/wine-display.sh
-source scripts/wine-suites.sh
+# Starts this script again under xvfb-run (by its name as given: before any change of folder).
+source "$root/scripts/wine-display.sh"
+source "$root/scripts/wine-suites.sh"
+cd "$root"
 for variable in "${!GTEST_@}" "${!TESTBRIDGE_@}"; do unset "$variable"; done
 
 passed=0

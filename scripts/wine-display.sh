@@ -10,8 +10,8 @@
 # Every wine command writes into files, never into a pipe (scripts/wine-prefix.sh says why).
 #
 # Needs: $build (the Windows build folder) and $logs (a folder for the logs); source it before
-# anything else that the script does, as it starts the script again under xvfb-run with the same
-# arguments. A script started by a script on the display shares its display and prefix. Defines
+# any change of folder, as it starts the script again (by its name as given) under xvfb-run with the
+# same arguments. A script started by a script on the display shares its display and prefix. Defines
 # fail_loudly, end_wineserver and desktop_place, and makes the prefix ready.
 
 display_screen="-screen 0 1024x768x24 -dpi 96"
