@@ -132,14 +132,14 @@ else
   failed=$((failed + 1))
 fi
 
-# jantrel-host.exe --screenshot writes whole PNG files of the windows' sizes. One suite.
-if timeout 600 bash tests/host/check_screenshots_windows.sh "$build/bin/jantrel-host.exe" \
-  >"$logs/host-screenshots.out" 2>&1; then
-  tail -1 "$logs/host-screenshots.out"
+# jantrel-host.exe: its --screenshot pictures and a registered local server. One suite.
+if timeout 600 bash tests/host/check_host_windows.sh "$build/bin/jantrel-host.exe" \
+  >"$logs/host-checks.out" 2>&1; then
+  tail -1 "$logs/host-checks.out"
   passed=$((passed + 1))
 else
-  cat "$logs/host-screenshots.out"
-  echo "host screenshots: FAILED"
+  cat "$logs/host-checks.out"
+  echo "jantrel-host checks: FAILED"
   failed=$((failed + 1))
 fi
 

@@ -1,13 +1,20 @@
 #!/usr/bin/env bash
-# Checks jantrel-host.exe --screenshot under Wine, as tests/apps/HostToolTest.cpp checks it on
-# Linux: a session with one point writes agent-window.png and agent-window-disabled.png (the
-# client area, 6180 twips = 412 pixels wide at 96 dpi; the same size, other pixels: the picture
-# buttons' captions turn grey) and no message-box.png; a seek session whose counter cannot be
-# stored (a folder in part.ini's place) writes message-box.png, at least 3700 twips wide. Each
-# picture must be a whole, valid PNG file: signature, chunks with right CRCs, an IHDR, image
-# data that inflates to exactly the rows its header promises, and IEND at the end.
+# Checks of jantrel-host.exe under Wine that the host's cases (run_cases.sh --wine) cannot make:
 #
-# usage: tests/host/check_screenshots_windows.sh build-windows/bin/jantrel-host.exe
+# --screenshot, as tests/apps/HostToolTest.cpp checks it on Linux: a session with one point
+# writes agent-window.png and agent-window-disabled.png (the client area, 6180 twips = 412
+# pixels wide at 96 dpi; the same size, other pixels: the picture buttons' captions turn grey)
+# and no message-box.png; a seek session whose counter cannot be stored (a folder in part.ini's
+# place) writes message-box.png, at least 3700 twips wide. Each picture must be a whole, valid
+# PNG file: signature, chunks with right CRCs, an IHDR, image data that inflates to exactly the
+# rows its header promises, and IEND at the end.
+#
+# A registration of Jantrel.RecordMove with a local server: without --in-process the agent cannot
+# be started (exit 3), and the host says that out-of-process agents need the COM server; with
+# --in-process the linked agent runs. (On Linux the same registration starts the agent through
+# the session bus: tests/apps/AgentProcessTest.cpp.)
+#
+# usage: tests/host/check_host_windows.sh build-windows/bin/jantrel-host.exe
 # (in the prefix of the build, made ready by scripts/wine-prefix.sh, whose wineserver ends with
 # this script)
 set -u
@@ -20,9 +27,14 @@ mkdir -p "$logs"
 source "$(dirname "$0")/../../scripts/wine-prefix.sh"
 trap 'end_wineserver; rm -rf "$work"' EXIT
 
+# The sessions' registry is one of the check's own, empty at first (the host's registry back end
+# takes the hives from under this key, as for the host's cases), never the prefix's hives.
+export JANTREL_TEST_REGISTRY_KEY='Software\JantrelHostCheck'
+timeout 60 wine reg delete "HKCU\\$JANTREL_TEST_REGISTRY_KEY" /f >"$logs/reg.out" 2>&1 </dev/null
+
 failures=0
 fail() {
-  echo "screenshots: $*"
+  echo "jantrel-host under Wine: $*"
   failures=$((failures + 1))
 }
 
@@ -96,9 +108,32 @@ status=$?
 box=$(png_size "$work/seek/shots/message-box.png") || fail "$box"
 [ "${box% *}" -ge $((3700 / 15)) ] 2>/dev/null || fail "message-box.png is $box pixels"
 
+# The registration of a local server.
+classes="HKCU\\$JANTREL_TEST_REGISTRY_KEY\\HKEY_CLASSES_ROOT"
+clsid='{4A1E0C52-7D3B-4F8E-9A61-2C5B8E0D7F13}'
+timeout 60 wine reg add "$classes\\Jantrel.RecordMove\\Clsid" /ve /d "$clsid" /f \
+  >>"$logs/reg.out" 2>&1 </dev/null &&
+  timeout 60 wine reg add "$classes\\CLSID\\$clsid\\LocalServer32" /ve /d 'C:\jantrel.exe' /f \
+    >>"$logs/reg.out" 2>&1 </dev/null ||
+  fail "the registration cannot be made: $(tr -d '\r' <"$logs/reg.out")"
+mkdir -p "$work/registered"
+(cd "$work/registered" && timeout 60 wine "$host" --trace --script 'Z:'"${work//\//\\}"'\script' \
+  >out 2>err </dev/null)
+status=$?
+reason="jantrel-host: the agent cannot be started: ActiveX component can't create object: Jantrel.RecordMove: it is registered with the local server 'C:\jantrel.exe', and out-of-process agents need the COM server, which this build does not have"
+[ "$status" = 3 ] || fail "a registered local server: exit status $status, not 3"
+grep -qxF "$reason" "$work/registered/err" ||
+  fail "a registered local server: standard error does not say why: $(cat "$work/registered/err")"
+(cd "$work/registered" && timeout 60 wine "$host" --in-process --script 'Z:'"${work//\//\\}"'\script' \
+  >out 2>err </dev/null)
+status=$?
+[ "$status" = 0 ] && [ "$(cat "$work/registered/out")" = "AM X1,Y2,Z3" ] ||
+  fail "a registered local server with --in-process: exit status $status, output '$(cat "$work/registered/out")'"
+timeout 60 wine reg delete "HKCU\\$JANTREL_TEST_REGISTRY_KEY" /f >"$logs/reg.out" 2>&1 </dev/null
+
 if [ "$failures" = 0 ]; then
-  echo "screenshots under Wine: passed (agent window $shown, message box $box)"
+  echo "jantrel-host checks under Wine: passed (agent window $shown, message box $box; a registered local server refused)"
 else
-  echo "screenshots under Wine: $failures failed"
+  echo "jantrel-host checks under Wine: $failures failed"
   exit 1
 fi
