@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the suites of the windows under Wine on a real X server (scripts/wine-display.sh: Xvfb,
 # Wine's X11 driver and virtual desktop of 1024 x 768 pixels at 96 dpi, a prefix of its own),
-# where the windows are drawn, placed and framed by the window system as a person sees them.
+# where the windows are drawn, placed and framed by the window system as a person sees them, and
+# the click test of the agent window (tests/windows/click_window.sh).
 # Needs the Windows build (scripts/test-windows.sh builds it and runs this script after the
 # headless suites). Writes "PASSED FAILED" into build-windows/wine-logs/display/summary.
 set -euo pipefail
@@ -28,6 +29,16 @@ run_suite "$build/bin/toolkit_tests.exe" toolkit_tests-display C.UTF-8
 # keep it.
 run_suite "$build/bin/ui_tests.exe" ui_tests-display C.UTF-8 \
   --gtest_filter='-PostButtonClick.TheClickArrivesAfterSeventyThousandControlsOfFormsThatAreGone'
+
+# The agent window of an interactive jantrel-host.exe session, clicked with X input events.
+if timeout 300 bash tests/windows/click_window.sh "$build" >"$logs/click-window.out" 2>&1; then
+  tail -n1 "$logs/click-window.out"
+  passed=$((passed + 1))
+else
+  cat "$logs/click-window.out"
+  echo "click_window (Wine): FAILED"
+  failed=$((failed + 1))
+fi
 
 echo "$passed $failed" >"$logs/summary"
 echo "windows on a display: $passed passed, $failed failed"

@@ -92,6 +92,32 @@ if check_locale_taken; then
   done
 fi
 
+# The host's cases (tests/host/cases) with jantrel-host.exe under Wine, the agent in process; the
+# case runner says which cases Windows cannot have and why. One suite.
+host_cases_status=0
+timeout 1800 bash tests/host/run_cases.sh --wine "$build/bin/jantrel-host.exe" tests/host/cases \
+  >"$logs/host-cases.out" 2>&1 || host_cases_status=$?
+if [ "$host_cases_status" = 0 ] && grep -qE '^host-cases under Wine: [1-9][0-9]* passed, 0 failed' \
+  "$logs/host-cases.out"; then
+  echo "host cases: $(tail -1 "$logs/host-cases.out")"
+  passed=$((passed + 1))
+else
+  cat "$logs/host-cases.out"
+  echo "host cases: FAILED (exit code $host_cases_status)"
+  failed=$((failed + 1))
+fi
+
+# jantrel-host.exe: its --screenshot pictures and a registered local server. One suite.
+if timeout 600 bash tests/host/check_host_windows.sh "$build/bin/jantrel-host.exe" \
+  >"$logs/host-checks.out" 2>&1; then
+  tail -1 "$logs/host-checks.out"
+  passed=$((passed + 1))
+else
+  cat "$logs/host-checks.out"
+  echo "jantrel-host checks: FAILED"
+  failed=$((failed + 1))
+fi
+
 # The windows on a real X server, in a prefix of their own (scripts/test-windows-display.sh):
 # each of its runs counts here; a run that could not start counts as one failure.
 display_status=0

@@ -41,15 +41,20 @@ mkfifo "$work/in"
 exec 3<>"$work/in"
 # The standard handles of a Windows program under Wine are the files and the FIFO; Wine's lines
 # end in CR LF.
-(cd "$work" && LC_ALL=C.UTF-8 exec wine "$host" --trace --language 1033 --info 'part.ini') \
-  <&3 >"$work/out" 2>"$work/err" &
+# The session's registry is one of the test's own, empty at first (RegistryKeys_win.cpp takes the
+# hives from under this key), never the prefix's hives.
+export JANTREL_TEST_REGISTRY_KEY='Software\JantrelClickWindow'
+timeout 60 wine reg delete "HKCU\\$JANTREL_TEST_REGISTRY_KEY" /f >"$work/reg.out" 2>&1 </dev/null ||
+  true
+(cd "$work" && LC_ALL=C.UTF-8 exec wine "$host" --in-process --trace --language 1033 \
+  --info 'part.ini') <&3 >"$work/out" 2>"$work/err" &
 pid=$!
 
-# Waits until the trace holds COUNT lines matching the extended PATTERN, which ends a line
-# (bounded, so that a broken session cannot hang the test).
+# Waits until the trace holds COUNT lines matching PATTERN (bounded, so that a broken session
+# cannot hang the test).
 wait_for() {
   local count=${2:-1}
-  timeout 60 grep -E -m"$count" -- "$1"$'\r?$' <(tail -n +1 -f "$work/err") >/dev/null ||
+  timeout 60 grep -m"$count" -- "$1" <(tail -n +1 -f "$work/err") >/dev/null ||
     fail "fewer than $count '$1' in the trace"
 }
 
@@ -73,15 +78,17 @@ read -r desktop_x desktop_y <<<"$place"
 
 place=$(screen_point picButton 1)
 read -r x y <<<"$place"
+echo "Incremental at $x, $y of the X screen"
 xdotool mousemove "$x" "$y" click 1
 echo "" >&3 # answers the prompt
 wait_for "post QP"
 echo "1 2 3" >&3 # the position
-wait_for "accumulate.*"
+wait_for "accumulate"
 wait_for "post G\\$" 2
 
 place=$(screen_point cmdCancel)
 read -r x y <<<"$place"
+echo "Cancel at $x, $y of the X screen"
 xdotool mousemove "$x" "$y" click 1
 
 status=0
