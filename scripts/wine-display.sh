@@ -89,8 +89,13 @@ if [ "$JANTREL_WINE_DISPLAY" != ready ]; then
       fail_loudly "wine reg add '$key' $value failed (a broken prefix? remove $WINEPREFIX)"
     fi
   done
-  # As scripts/wine-prefix.sh: IPAGothic for the Japanese texts, when installed.
-  if fc-list 2>/dev/null | grep -q "ipag.ttf"; then
+  # As scripts/wine-prefix.sh: IPAGothic for the Japanese texts, when installed. It then draws
+  # the Latin texts of the dialog faces as well (a backslash as a yen sign): a script that shows
+  # no Japanese text and wants Wine's own dialog face sets JANTREL_WINE_JAPANESE_FACE=0.
+  if [ "${JANTREL_WINE_JAPANESE_FACE:-1}" = 0 ]; then
+    timeout "$boot_timeout" wine reg delete 'HKCU\Software\Wine\Fonts\Replacements' \
+      /v "MS UI Gothic" /f >"$logs/reg-add-font-x11.out" 2>&1 </dev/null || true
+  elif fc-list 2>/dev/null | grep -q "ipag.ttf"; then
     timeout "$boot_timeout" wine reg add 'HKCU\Software\Wine\Fonts\Replacements' \
       /v "MS UI Gothic" /d IPAGothic /f >"$logs/reg-add-font-x11.out" 2>&1 </dev/null ||
       fail_loudly "wine reg add of the Japanese face failed"
