@@ -37,7 +37,7 @@ void PostRead(const std::shared_ptr<Reader>& reader, std::string bytes, bool end
     });
 }
 
-// A console gives text: read as UTF-16 and handed on as UTF-8. A line holding only Ctrl+Z
+// A console gives text: read as UTF-16 and handed on as UTF-8. Ctrl+Z at the start of a line
 // ends the input, as the console's own programs take it. A read that Ctrl+C interrupted is no
 // end: the termination handler hears of the Ctrl+C.
 void ReadConsoleChunk(Reader& reader, std::string& bytes, bool& end) {

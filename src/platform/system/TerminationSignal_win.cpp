@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "platform/system/Events.h"
+#include "platform/system/TerminationSignalForTesting_win.h"
 
 namespace platform {
 
@@ -102,6 +103,29 @@ void OnTerminationSignal(std::function<void(int, bool)> handler) {
 
 int TerminationSignalReceived() {
     return g_Received.load();
+}
+
+int SignalOfConsoleEventForTesting(uint32_t event) {
+    return SignalOf(event);
+}
+
+bool RaiseConsoleEventForTesting(uint32_t event) {
+    struct Call {
+        DWORD event;
+        BOOL taken;
+    } call = {event, FALSE};
+    const HANDLE thread = ::CreateThread(
+        nullptr, 0,
+        [](void* parameter) -> DWORD {
+            auto* c = static_cast<Call*>(parameter);
+            c->taken = OnConsoleEvent(c->event);
+            return 0;
+        },
+        &call, 0, nullptr);
+    if (thread == nullptr) return false;
+    ::WaitForSingleObject(thread, INFINITE);
+    ::CloseHandle(thread);
+    return call.taken != FALSE;
 }
 
 }  // namespace platform
