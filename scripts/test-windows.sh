@@ -3,7 +3,8 @@
 # build-windows (ctest: system DLLs only, the language libraries the same as Linux's), then runs
 # each test program of build-windows/bin under Wine, headless, in a prefix of the build's own
 # (build-windows/wineprefix, never ~/.wine). The suites that depend on the locale run a second
-# time in German (Wine takes the user's locale from LC_ALL).
+# time in German (Wine takes the user's locale from LC_ALL). Last, the suites of the windows run
+# again on a real X server (scripts/test-windows-display.sh, its own prefix).
 # Every wine command writes into files, never into a pipe (scripts/wine-prefix.sh says why).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,8 +26,9 @@ for variable in "${!GTEST_@}" "${!TESTBRIDGE_@}"; do unset "$variable"; done
 
 rm -rf "$logs"
 mkdir -p "$logs"
-# The build's own headless prefix, ended when this script exits.
+# The build's own headless prefix, ended when this script exits; run_suite.
 source scripts/wine-prefix.sh
+source scripts/wine-suites.sh
 
 # The build machine's checks of the Windows build.
 passed=0
@@ -49,33 +51,6 @@ if [ "$crash_status" = 0 ] || [ "$crash_status" = 124 ]; then
   echo "a crashing program under Wine: exit code $crash_status, not a prompt failure"
   failed=$((failed + 1))
 fi
-
-# Runs one suite under Wine and judges it by GoogleTest's closing lines:
-# "[  PASSED  ] N tests." (N > 0) and no "[  FAILED  ]". A suite that printed neither, or ran no
-# test, did not run.
-run_suite() {
-  local program=$1 label=$2 locale=$3
-  local out="$logs/$label.out"
-  local status=0
-  LC_ALL=$locale timeout "$suite_timeout" wine "$program" >"$out.raw" 2>&1 </dev/null || status=$?
-  # Wine's programs end their lines with CR LF.
-  tr -d '\r' <"$out.raw" >"$out"
-  if grep -qE '^\[  PASSED  \] [1-9][0-9]* tests?\.' "$out" && ! grep -qF '[  FAILED  ]' "$out" &&
-    [ "$status" = 0 ]; then
-    echo "$label: $(grep -E '^\[  PASSED  \]' "$out")"
-    passed=$((passed + 1))
-  else
-    cat "$out"
-    if grep -qF '[  FAILED  ]' "$out"; then
-      echo "$label: FAILED (exit code $status)"
-    elif [ "$status" = 124 ]; then
-      echo "$label: did not end within $suite_timeout s"
-    else
-      echo "$label: did not run (exit code $status, no GoogleTest result line with a test)"
-    fi
-    failed=$((failed + 1))
-  fi
-}
 
 # Checks that Wine took the German locale from LC_ALL, so that the second run is a German one.
 check_locale_taken() {
@@ -115,6 +90,46 @@ if check_locale_taken; then
     run_suite "$build/bin/$name.exe" "$name-$german" "$german"
     check_german_separator "$name-$german"
   done
+fi
+
+# The host's cases (tests/host/cases) with jantrel-host.exe under Wine, the agent in process; the
+# case runner says which cases Windows cannot have and why. One suite.
+host_cases_status=0
+timeout 1800 bash tests/host/run_cases.sh --wine "$build/bin/jantrel-host.exe" tests/host/cases \
+  >"$logs/host-cases.out" 2>&1 || host_cases_status=$?
+if [ "$host_cases_status" = 0 ] && grep -qE '^host-cases under Wine: [1-9][0-9]* passed, 0 failed' \
+  "$logs/host-cases.out"; then
+  echo "host cases: $(tail -1 "$logs/host-cases.out")"
+  passed=$((passed + 1))
+else
+  cat "$logs/host-cases.out"
+  echo "host cases: FAILED (exit code $host_cases_status)"
+  failed=$((failed + 1))
+fi
+
+# jantrel-host.exe: its --screenshot pictures and a registered local server. One suite.
+if timeout 600 bash tests/host/check_host_windows.sh "$build/bin/jantrel-host.exe" \
+  >"$logs/host-checks.out" 2>&1; then
+  tail -1 "$logs/host-checks.out"
+  passed=$((passed + 1))
+else
+  cat "$logs/host-checks.out"
+  echo "jantrel-host checks: FAILED"
+  failed=$((failed + 1))
+fi
+
+# The windows on a real X server, in a prefix of their own (scripts/test-windows-display.sh):
+# each of its runs counts here; a run that could not start counts as one failure.
+display_status=0
+bash scripts/test-windows-display.sh || display_status=$?
+if [ -f "$logs/display/summary" ]; then
+  read -r display_passed display_failed <"$logs/display/summary"
+  passed=$((passed + display_passed))
+  failed=$((failed + display_failed))
+fi
+if [ "$display_status" != 0 ] && [ "${display_failed:-0}" = 0 ]; then
+  echo "the windows on a display: the run ended with exit code $display_status"
+  failed=$((failed + 1))
 fi
 
 echo "windows: $passed passed, $failed failed"

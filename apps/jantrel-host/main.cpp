@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "AgentPlacement.h"
 #include "agent/ModStartup.h"
@@ -16,6 +17,7 @@
 #include "host/ScriptedOperator.h"
 #include "host/ShownText.h"
 #include "platform/forms/Screen.h"
+#include "platform/system/CommandLine.h"
 #include "platform/system/Events.h"
 #include "platform/system/FileSystem.h"
 #include "platform/system/Files.h"
@@ -62,16 +64,20 @@ struct Arguments {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The same bytes on every system: a line of the part program or of the trace ends in LF.
+    platform::UseStandardStreamsAsBytes();
+    const std::vector<std::string> args = platform::ProgramArguments(argc, argv);
+    const int count = static_cast<int>(args.size());
     Arguments a;
     a.options.language = platform::GetUserDefaultLCID();
     bool infoGiven = false;
 
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
+    for (int i = 1; i < count; ++i) {
+        const std::string_view arg = args[i];
         // The option's value; false when there is none, or an empty one where a name must be.
         auto value = [&](std::string& out) {
-            if (i + 1 >= argc) return false;
-            out = argv[++i];
+            if (i + 1 >= count) return false;
+            out = args[++i];
             return true;
         };
         auto name = [&](std::string& out) { return value(out) && !out.empty(); };

@@ -36,6 +36,7 @@
 #include "util/HelpFile.h"
 #include "util/HelpFileForTesting.h"
 #include "window/AgentProbe.h"
+#include "window/AgentWindowLayout.h"
 #include "window/FormMain.h"
 
 namespace {
@@ -164,6 +165,49 @@ TEST_F(FormMainTest, LoadPlacesTheButtonsUnderTheSeparatorAndCentresTheWindow) {
     EXPECT_EQ(form.ScaleWidth(), 6180) << "the width stays";
     EXPECT_EQ(form.Left(), (platform::ScreenWidthTwips() - form.Width()) / 2);
     EXPECT_EQ(form.Top(), (platform::ScreenHeightTwips() - form.Height()) / 2);
+}
+
+// The parts of the shown window sit at the same pixels on every system (AgentWindowLayout.h):
+// the buttons' own windows where the window system has them, the separator's lines where the
+// picture of the client area shows them.
+TEST_F(FormMainTest, ThePartsSitAtTheSamePixelsOnEverySystem) {
+    auto window = ShownWindow();
+    const platform::Form& form = *window->Window();
+    const auto text = [](const platform::PixelPlace& p) {
+        return std::to_string(p.left) + "," + std::to_string(p.top) + " " +
+               std::to_string(p.width) + "x" + std::to_string(p.height);
+    };
+    const platform::PixelPlace client = platform::ClientOnScreen(form);
+    EXPECT_EQ(client.width, testing_support::kAgentClientWidth);
+    EXPECT_EQ(client.height, testing_support::kAgentClientHeight);
+    const PixelImage picture = platform::GrabForm(form);
+    ASSERT_EQ(picture.width, testing_support::kAgentClientWidth);
+    ASSERT_EQ(picture.height, testing_support::kAgentClientHeight);
+
+    for (const testing_support::AgentWindowPart& part : testing_support::kAgentWindowParts) {
+        const std::string name = std::string(part.name) +
+                                 (part.index >= 0 ? "(" + std::to_string(part.index) + ")" : "");
+        SCOPED_TRACE(name);
+        const platform::Control* c = form.FindControl(std::string(part.name), part.index);
+        ASSERT_NE(c, nullptr);
+        if (c->Kind() != platform::ControlKind::Line) {
+            EXPECT_EQ(text(platform::WindowPlaceInForm(*c)), text(part.place));
+            continue;
+        }
+        // A line has no window of its own on Win32 (its form draws it): on every system its
+        // pixels are the proof. Each pixel of the rectangle has the line's colour, and the line
+        // ends there.
+        const uint32_t color =
+            platform::RgbOf(static_cast<const platform::LineControl*>(c)->BorderColor());
+        const platform::PixelPlace& p = part.place;
+        int wrong = 0;
+        for (int y = p.top; y < p.top + p.height; ++y)
+            for (int x = p.left; x < p.left + p.width; ++x)
+                if (picture.At(x, y) != color) ++wrong;
+        EXPECT_EQ(wrong, 0) << "pixels of " << text(p) << " not in the line's colour";
+        EXPECT_NE(picture.At(p.left - 1, p.top), color) << "the line starts further left";
+        EXPECT_NE(picture.At(p.left + p.width, p.top), color) << "the line ends further right";
+    }
 }
 
 TEST_F(FormMainTest, TheModeChoosesCaptionQuestionAndHelpTopic) {

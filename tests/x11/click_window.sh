@@ -52,7 +52,8 @@ wait_for "post G\\$"
 wid=$(timeout 30 xdotool search --sync --onlyvisible --name '^Record Move$' | head -n1) ||
   fail "the agent window was not shown"
 
-# On a 1024-pixel screen at 15 twips per pixel: Incremental is the picture button at
+# On a 1024-pixel screen at 15 twips per pixel (tests/window/AgentWindowLayout.h, which the
+# window suites check): Incremental is the picture button at
 # 3660, 870 twips (2400 x 1005): its middle is at pixel (324, 91).
 xdotool mousemove --window "$wid" 324 91 click 1
 echo "" >&3          # answers the prompt

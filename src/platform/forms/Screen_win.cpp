@@ -54,8 +54,21 @@ bool WindowsAvailable() {
     return true;
 }
 
+// A person can see the windows when the process's window station is the interactive one of a
+// logged-on session (WSF_VISIBLE: not a service's, nor that of a task that runs without the
+// user) and its desktop has a size. Wine presents its displays so too, the null driver's
+// included (a visible WinSta0 with a 1024 x 768 desktop), and a program cannot tell that
+// display from a real one: there it is true as well.
 bool WindowsOnDisplay() {
-    return true;
+    USEROBJECTFLAGS flags = {};
+    DWORD needed = 0;
+    if (!GetUserObjectInformationW(GetProcessWindowStation(), UOI_FLAGS, &flags, sizeof flags,
+                                   &needed) ||
+        (flags.dwFlags & WSF_VISIBLE) == 0)
+        return false;
+    RECT desktop = {};
+    return GetWindowRect(GetDesktopWindow(), &desktop) && desktop.right > desktop.left &&
+           desktop.bottom > desktop.top;
 }
 
 std::string UnreachableDisplay() {

@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/registry/RegistryForTesting.h"
@@ -69,8 +70,38 @@ Handles& OpenHandles() {
     return handles;
 }
 
+// A seam of the tests of whole programs (tests/host/run_cases.sh): when the environment
+// variable JANTREL_TEST_REGISTRY_KEY names a key under HKEY_CURRENT_USER, this process's
+// HKEY_CLASSES_ROOT, HKEY_CURRENT_USER and HKEY_LOCAL_MACHINE are its subkeys of those names
+// (made when missing), so that each run has a registry of its own, empty unless the test put
+// keys there. Without the variable the hives are the system's.
+void RedirectHivesForTesting() {
+    wchar_t root[512];
+    const DWORD length = ::GetEnvironmentVariableW(L"JANTREL_TEST_REGISTRY_KEY", root,
+                                                   static_cast<DWORD>(std::size(root)));
+    if (length == 0 || length >= std::size(root)) return;
+    HKEY rootKey = nullptr;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, root, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                        KEY_ALL_ACCESS, nullptr, &rootKey, nullptr) != ERROR_SUCCESS)
+        return;
+    const std::pair<HKEY, const wchar_t*> hives[] = {{HKEY_CLASSES_ROOT, L"HKEY_CLASSES_ROOT"},
+                                                     {HKEY_CURRENT_USER, L"HKEY_CURRENT_USER"},
+                                                     {HKEY_LOCAL_MACHINE, L"HKEY_LOCAL_MACHINE"}};
+    // Each hive's key is opened before any hive is overridden: the keys stay open for the
+    // process's life, as the hives do.
+    for (const auto& [system, name] : hives) {
+        HKEY hive = nullptr;
+        if (RegCreateKeyExW(rootKey, name, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                            nullptr, &hive, nullptr) == ERROR_SUCCESS)
+            RegOverridePredefKey(system, hive);
+    }
+    RegCloseKey(rootKey);
+}
+
 // The system's hive for a hive of Registry.h; nullptr for any other number.
 HKEY SystemHive(RegKeyHandle hKey) {
+    static const bool redirected = (RedirectHivesForTesting(), true);
+    (void)redirected;
     static const HKEY systemHives[] = {HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE,
                                        HKEY_USERS, HKEY_CURRENT_CONFIG};
     for (size_t i = 0; i < std::size(kPlatformHives); ++i) {
