@@ -41,6 +41,9 @@ class State {
     Iterator end() { return Iterator(*this, 0); }
 
     int64_t iterations() const { return m_Iterations; }
+    // Leaves out of the figures what runs between the two calls (set-up, clean-up).
+    void PauseTiming() { Stop(); }
+    void ResumeTiming() { Start(); }
     int64_t range(int index = 0) const { return index == 0 ? m_Argument : 0; }
     std::map<std::string, double> counters;
 
