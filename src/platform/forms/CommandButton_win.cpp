@@ -39,15 +39,19 @@ void CommandButton::Apply() {
     if (window == nullptr) return;
     // "&" marks an access key in captions.
     const std::wstring caption = WideFromUtf8(m_sCaption);
-    SetWindowTextW(window, caption.c_str());
-    SendMessageW(window, BM_SETSTYLE, m_bDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
+    ApplyWindowText(Internals(), caption);
+    // The dialog manager moves the default look between buttons too: the window's own style
+    // tells what it shows now.
+    const DWORD style = m_bDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
+    if ((static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE)) & BS_TYPEMASK) != style)
+        SendMessageW(window, BM_SETSTYLE, style, TRUE);
     // A caption wider than the button is shown in a smaller size rather than cut off; the
     // control's Font keeps its size.
     ControlFont shown = Font();
     const int room = ToPixelsX(Width()) - 2 * kButtonTextMarginPx;
     while (shown.size > kSmallestButtonPoints && CaptionWidth(shown, caption) > room)
         shown.size -= 0.5;
-    SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(FontOf(shown)), TRUE);
+    ApplyWindowFont(Internals(), FontOf(shown), true);
 }
 
 }  // namespace platform

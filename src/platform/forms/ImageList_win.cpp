@@ -30,7 +30,7 @@ bool ImageList::Draw(const std::string& key, int32_t hdc, double x, double y) co
         DrawPixels(impl.paintDc, px, py, picture);
     } else if (box->AutoRedraw() && impl.canvasDc != nullptr) {
         DrawPixels(impl.canvasDc, px, py, picture);
-        if (impl.window != nullptr) InvalidateRect(impl.window, nullptr, FALSE);
+        InvalidateShown(impl.window, false);
     }
     return true;
 }

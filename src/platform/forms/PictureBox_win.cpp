@@ -127,7 +127,7 @@ void WithDc(PictureBox& box, F draw) {
     }
     if (box.AutoRedraw() && impl.canvasDc != nullptr) {
         draw(impl.canvasDc);
-        if (impl.window != nullptr) InvalidateRect(impl.window, nullptr, FALSE);
+        InvalidateShown(impl.window, false);
     }
 }
 
@@ -169,6 +169,8 @@ PictureBox::~PictureBox() {
 void PictureBox::SetAutoRedraw(bool on) {
     m_bAutoRedraw = on;
     Apply();
+    // The box shows its kept picture now, or what the program draws.
+    InvalidateShown(Internals().window);
 }
 
 void PictureBox::Cls() {
@@ -177,7 +179,7 @@ void PictureBox::Cls() {
         RECT all{0, 0, impl.canvasWidth, impl.canvasHeight};
         FillRect(impl.canvasDc, &all, BrushOf(BackColor()));
     }
-    if (impl.window != nullptr) InvalidateRect(impl.window, nullptr, FALSE);
+    InvalidateShown(impl.window, false);
 }
 
 void PictureBox::Apply() {
