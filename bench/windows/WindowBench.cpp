@@ -25,6 +25,7 @@
 #include "platform/forms/Form.h"
 #include "platform/forms/ToolkitForTesting.h"
 #include "platform/system/Events.h"
+#include "strings/modStringRes.h"
 #include "ui/frmMessageBox.h"
 #include "ui/modMessageBox.h"
 #include "window/FormMain.h"
@@ -42,6 +43,14 @@ class IdleAgent : public automation::Dispatch {
         return {};
     }
 };
+
+// The texts of the windows from the English language libraries, as the agent loads them before
+// it makes its window.
+void LoadTexts() {
+    modStringRes::InitStringRes();
+    int32_t language = 1033;
+    modStringRes::SetResLanguage(language);
+}
 
 // The host's context server, which the window asks about the running session on wide screens.
 void RegisterContextServer() {
@@ -433,6 +442,7 @@ class BareMessageDialog {
 // ---- the benchmarks ----
 
 void BM_AgentWindowFirstPaint(bench::State& state) {
+    LoadTexts();
     RegisterContextServer();
     const auto agent = std::make_shared<IdleAgent>();
     for (auto _ : state) {
@@ -468,6 +478,7 @@ BENCHMARK(BM_BareWin32DialogFirstPaint)->TimeUnit(bench::Unit::Millisecond);
 
 // From the call to its return: the box is unloaded once it has been drawn.
 void BM_MessageBoxFirstPaint(bench::State& state) {
+    LoadTexts();
     for (auto _ : state) {
         bool painted = false;
         platform::SetPaintObserver([&](const platform::Form& f) {
