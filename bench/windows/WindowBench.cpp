@@ -13,10 +13,13 @@
 #endif
 #include <windows.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "BenchHarness.h"
 #include "automation/Dispatch.h"
@@ -439,82 +442,163 @@ class BareMessageDialog {
     RECT m_Text{};
 };
 
+// ---- one window each, to its first paint ----
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Runs the clean-up after a window outside the benchmark's time (when there is a benchmark).
+template <class F>
+void Untimed(bench::State* state, F cleanUp) {
+    if (state != nullptr) state->PauseTiming();
+    cleanUp();
+    if (state != nullptr) state->ResumeTiming();
+}
+
+// The agent window from Initialize to its first paint; the seconds that took.
+double AgentWindowOnce(const std::shared_ptr<IdleAgent>& agent, bench::State* state) {
+    const Clock::time_point start = Clock::now();
+    auto form = window::FormMain::Create();
+    form->Initialize(agent, true, 1033);
+    form->Show();
+    const HWND window = WindowOf(*form->Window());
+    LoopUntil([&] { return OwnPaintDone(window); });
+    PaintChildren(window);
+    const double seconds = SecondsSince(start);
+    Untimed(state, [&] {
+        form->Terminate();
+        form.reset();
+        platform::DoEvents();
+    });
+    return seconds;
+}
+
+double BareDialogOnce(bench::State* state) {
+    const Clock::time_point start = Clock::now();
+    auto dialog = std::make_unique<BareAgentDialog>();
+    ShowWindow(dialog->window, SW_SHOW);
+    UpdateWindow(dialog->window);
+    LoopUntil([&] { return OwnPaintDone(dialog->window); });
+    PaintChildren(dialog->window);
+    const double seconds = SecondsSince(start);
+    Untimed(state, [&] {
+        dialog.reset();
+        platform::DoEvents();
+    });
+    return seconds;
+}
+
+// From the call to its return: the box is unloaded once it has been drawn.
+double MessageBoxOnce() {
+    const Clock::time_point start = Clock::now();
+    bool painted = false;
+    platform::SetPaintObserver([&](const platform::Form& f) {
+        ui::frmMessageBox* box = modMessageBox::CurrentMessageBox();
+        if (painted || box == nullptr || &f != box->Window()) return;
+        const HWND window = WindowOf(f);
+        if (!OwnPaintDone(window)) return;
+        painted = true;
+        PaintChildren(window);
+        platform::PostToLoop([] { modMessageBox::UnloadMessageBox(); });
+    });
+    bench::DoNotOptimize(modMessageBox::ShowMessageBox(kMessageText, kInformation, "Jantrel"));
+    platform::SetPaintObserver(nullptr);
+    return SecondsSince(start);
+}
+
+// Shown modally as a hand-written program shows it, closed once it has been drawn.
+double BareMessageDialogOnce() {
+    const Clock::time_point start = Clock::now();
+    auto dialog = std::make_unique<BareMessageDialog>();
+    bool painted = false;
+    dialog->onPainted = [&](HWND window) {
+        if (painted || !OwnPaintDone(window)) return;
+        painted = true;
+        PaintChildren(window);
+        platform::PostToLoop([window] { DestroyWindow(window); });
+    };
+    const HWND window = dialog->window;
+    ShowWindow(window, SW_SHOW);
+    UpdateWindow(window);
+    LoopUntil([&] { return !IsWindow(window); });
+    dialog.reset();
+    return SecondsSince(start);
+}
+
 // ---- the benchmarks ----
 
 void BM_AgentWindowFirstPaint(bench::State& state) {
     LoadTexts();
     RegisterContextServer();
     const auto agent = std::make_shared<IdleAgent>();
-    for (auto _ : state) {
-        auto form = window::FormMain::Create();
-        form->Initialize(agent, true, 1033);
-        form->Show();
-        const HWND window = WindowOf(*form->Window());
-        LoopUntil([&] { return OwnPaintDone(window); });
-        PaintChildren(window);
-        state.PauseTiming();
-        form->Terminate();
-        form.reset();
-        platform::DoEvents();
-        state.ResumeTiming();
-    }
+    for (auto _ : state) AgentWindowOnce(agent, &state);
 }
 BENCHMARK(BM_AgentWindowFirstPaint)->TimeUnit(bench::Unit::Millisecond);
 
 void BM_BareWin32DialogFirstPaint(bench::State& state) {
-    for (auto _ : state) {
-        auto dialog = std::make_unique<BareAgentDialog>();
-        ShowWindow(dialog->window, SW_SHOW);
-        UpdateWindow(dialog->window);
-        LoopUntil([&] { return OwnPaintDone(dialog->window); });
-        PaintChildren(dialog->window);
-        state.PauseTiming();
-        dialog.reset();
-        platform::DoEvents();
-        state.ResumeTiming();
-    }
+    for (auto _ : state) BareDialogOnce(&state);
 }
 BENCHMARK(BM_BareWin32DialogFirstPaint)->TimeUnit(bench::Unit::Millisecond);
 
-// From the call to its return: the box is unloaded once it has been drawn.
 void BM_MessageBoxFirstPaint(bench::State& state) {
     LoadTexts();
-    for (auto _ : state) {
-        bool painted = false;
-        platform::SetPaintObserver([&](const platform::Form& f) {
-            ui::frmMessageBox* box = modMessageBox::CurrentMessageBox();
-            if (painted || box == nullptr || &f != box->Window()) return;
-            const HWND window = WindowOf(f);
-            if (!OwnPaintDone(window)) return;
-            painted = true;
-            PaintChildren(window);
-            platform::PostToLoop([] { modMessageBox::UnloadMessageBox(); });
-        });
-        bench::DoNotOptimize(modMessageBox::ShowMessageBox(kMessageText, kInformation, "Jantrel"));
-        platform::SetPaintObserver(nullptr);
-    }
+    for (auto _ : state) MessageBoxOnce();
 }
 BENCHMARK(BM_MessageBoxFirstPaint)->TimeUnit(bench::Unit::Millisecond);
 
-// Shown modally as a hand-written program shows it, closed once it has been drawn.
 void BM_BareWin32MessageDialogFirstPaint(bench::State& state) {
-    for (auto _ : state) {
-        auto dialog = std::make_unique<BareMessageDialog>();
-        bool painted = false;
-        dialog->onPainted = [&](HWND window) {
-            if (painted || !OwnPaintDone(window)) return;
-            painted = true;
-            PaintChildren(window);
-            platform::PostToLoop([window] { DestroyWindow(window); });
-        };
-        const HWND window = dialog->window;
-        ShowWindow(window, SW_SHOW);
-        UpdateWindow(window);
-        LoopUntil([&] { return !IsWindow(window); });
-        dialog.reset();
-    }
+    for (auto _ : state) BareMessageDialogOnce();
 }
 BENCHMARK(BM_BareWin32MessageDialogFirstPaint)->TimeUnit(bench::Unit::Millisecond);
+
+// ---- ours and the bare dialog in turns ----
+
+double MedianMs(std::vector<double> seconds) {
+    if (seconds.empty()) return 0;
+    std::sort(seconds.begin(), seconds.end());
+    const size_t middle = seconds.size() / 2;
+    const double median =
+        seconds.size() % 2 == 1 ? seconds[middle] : (seconds[middle - 1] + seconds[middle]) / 2;
+    return median * 1000;
+}
+
+// Each iteration makes our window and the bare dialog once, in turns (the one that goes first
+// changes every time), so that a change in the machine's load meets both alike. Counters: the
+// median time of each to its first paint, and their ratio.
+template <class Ours, class Bare>
+void InTurns(bench::State& state, Ours ours, Bare bare) {
+    std::vector<double> oursSeconds, bareSeconds;
+    bool oursFirst = true;
+    for (auto _ : state) {
+        if (oursFirst) oursSeconds.push_back(ours());
+        bareSeconds.push_back(bare());
+        if (!oursFirst) oursSeconds.push_back(ours());
+        oursFirst = !oursFirst;
+    }
+    const double oursMs = MedianMs(oursSeconds), bareMs = MedianMs(bareSeconds);
+    state.counters["ours_ms"] = oursMs;
+    state.counters["bare_ms"] = bareMs;
+    state.counters["ratio"] = bareMs > 0 ? oursMs / bareMs : 0;
+}
+
+void BM_AgentWindowAndBareDialogInTurns(bench::State& state) {
+    LoadTexts();
+    RegisterContextServer();
+    const auto agent = std::make_shared<IdleAgent>();
+    InTurns(
+        state, [&] { return AgentWindowOnce(agent, nullptr); },
+        [] { return BareDialogOnce(nullptr); });
+}
+BENCHMARK(BM_AgentWindowAndBareDialogInTurns)->TimeUnit(bench::Unit::Millisecond);
+
+void BM_MessageBoxAndBareDialogInTurns(bench::State& state) {
+    LoadTexts();
+    InTurns(state, MessageBoxOnce, BareMessageDialogOnce);
+}
+BENCHMARK(BM_MessageBoxAndBareDialogInTurns)->TimeUnit(bench::Unit::Millisecond);
 
 }  // namespace
 
