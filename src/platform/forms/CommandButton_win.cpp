@@ -1,5 +1,8 @@
 #include "platform/forms/CommandButton.h"
 
+#include <map>
+#include <tuple>
+
 #include "platform/forms/Form.h"
 #include "platform/forms/ToolkitInternal_win.h"
 #include "platform/system/Utf16.h"
@@ -12,11 +15,7 @@ namespace {
 constexpr int kButtonTextMarginPx = 4;
 constexpr double kSmallestButtonPoints = 6;
 
-// The width of a caption without its access-key marks.
-int CaptionWidth(const ControlFont& font, const std::wstring& caption) {
-    std::wstring shown;
-    for (wchar_t c : caption)
-        if (c != L'&') shown += c;
+int MeasureCaption(const ControlFont& font, const std::wstring& shown) {
     HDC dc = CreateCompatibleDC(nullptr);
     const HGDIOBJ old = SelectObject(dc, FontOf(font));
     SIZE size{0, 0};
@@ -24,6 +23,22 @@ int CaptionWidth(const ControlFont& font, const std::wstring& caption) {
     SelectObject(dc, old);
     DeleteDC(dc);
     return size.cx;
+}
+
+// The width of a caption without its access-key marks. Kept for the process: fitting a caption
+// measures it in several sizes, each a font that the system must make ready (under Wine,
+// rendered by FreeType), and a form's load fits its buttons again with every property it sets.
+int CaptionWidth(const ControlFont& font, const std::wstring& caption) {
+    std::wstring shown;
+    for (wchar_t c : caption)
+        if (c != L'&') shown += c;
+    using Key = std::tuple<std::string, double, bool, bool, std::wstring>;
+    static std::map<Key, int> widths;
+    Key key{font.name, font.size, font.bold, font.italic, shown};
+    if (const auto found = widths.find(key); found != widths.end()) return found->second;
+    const int width = MeasureCaption(font, shown);
+    widths.emplace(std::move(key), width);
+    return width;
 }
 }  // namespace
 
