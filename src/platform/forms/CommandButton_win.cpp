@@ -59,7 +59,7 @@ void CommandButton::Apply() {
     // tells what it shows now.
     const DWORD style = m_bDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
     if ((static_cast<DWORD>(GetWindowLongW(window, GWL_STYLE)) & BS_TYPEMASK) != style)
-        SendMessageW(window, BM_SETSTYLE, style, TRUE);
+        SendMessageW(window, BM_SETSTYLE, style, IsWindowVisible(window) ? TRUE : FALSE);
     // A caption wider than the button is shown in a smaller size rather than cut off; the
     // control's Font keeps its size.
     ControlFont shown = Font();

@@ -49,6 +49,8 @@ void ApplyPending(Control::Impl& impl) {
         SendMessageW(impl.window, WM_SETFONT, reinterpret_cast<WPARAM>(impl.font),
                      redraw ? TRUE : FALSE);
     }
+    const bool shown = (GetWindowLongW(impl.window, GWL_STYLE) & WS_VISIBLE) != 0;
+    if (shown != impl.visible) ShowWindow(impl.window, impl.visible ? SW_SHOWNA : SW_HIDE);
 }
 
 void ApplyWindowText(Control::Impl& impl, const std::wstring& text) {
@@ -62,9 +64,9 @@ HWND MakeChildWindow(const Form& parent, Control* control, const wchar_t* window
                      DWORD exStyle) {
     // The identifier that the form gives the control next (Form::AddControl).
     const auto id = static_cast<intptr_t>(parent.Internals().nextControlId);
-    const HWND window = CreateWindowExW(exStyle, windowClass, L"", WS_CHILD | style, 0, 0, 0, 0,
-                                        parent.Internals().window, reinterpret_cast<HMENU>(id),
-                                        GetModuleHandleW(nullptr), nullptr);
+    const HWND window = CreateWindowExW(
+        exStyle, windowClass, L"", WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0,
+        parent.Internals().window, reinterpret_cast<HMENU>(id), GetModuleHandleW(nullptr), nullptr);
     if (window != nullptr) AttachControl(window, control);
     Control::Impl& impl = control->Internals();
     impl.window = window;
@@ -148,9 +150,8 @@ void Control::Apply() {
     if (HasFont() && m_Kind != ControlKind::CommandButton &&
         ApplyWindowFont(impl, FontOf(m_Font), false))
         repaint = true;
+    impl.visible = m_bVisible;
     if (IsWindowVisible(impl.form)) ApplyPending(impl);
-    const bool shown = (GetWindowLongW(window, GWL_STYLE) & WS_VISIBLE) != 0;
-    if (shown != m_bVisible) ShowWindow(window, m_bVisible ? SW_SHOWNA : SW_HIDE);
     impl.applied = true;
     impl.backColor = m_BackColor;
     impl.foreColor = m_ForeColor;

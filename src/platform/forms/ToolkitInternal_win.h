@@ -61,9 +61,11 @@ struct Control::Impl {
     HWND form = nullptr;
     // What the window was last given (Control::Apply and the kinds' own Apply): a property
     // setter applies the whole control, and only what changed goes to the window system. On a
-    // hidden form the place and the font wait until the form is shown or its windows are read
-    // (PlacePending): a form's load sets dozens of properties, each applying the whole control.
+    // hidden form the place, the font and the visibility wait until the form is shown or its
+    // windows are read (PlacePending): a form's load sets dozens of properties, each applying the
+    // whole control.
     bool applied = false;
+    bool visible = true;
     RECT place{};  // left, top, width, height in pixels
     bool placePending = false;
     HFONT font = nullptr;
@@ -96,7 +98,8 @@ Form* FormOfWindow(HWND window);
 Control* ControlOfWindow(HWND window);
 void AttachControl(HWND window, Control* control);
 void DetachWindow(HWND window);
-// Makes a control's child window on its form (hidden until the control is applied) and ties it
+// Makes a control's child window on its form (visible, as a new control is; placed when the
+// control is applied) and ties it
 // to the control.
 HWND MakeChildWindow(const Form& parent, Control* control, const wchar_t* windowClass, DWORD style,
                      DWORD exStyle = 0);
@@ -139,7 +142,7 @@ Pixels PictureOfWindow(HWND window);
 // Gives the control's window the font when it has another one; true when it did (the window is
 // then repainted when `redraw`). On a hidden form the font waits (PlacePending).
 bool ApplyWindowFont(Control::Impl& impl, HFONT font, bool redraw);
-// Gives the control's window the place and font that wait for it.
+// Gives the control's window the place, font and visibility that wait for it.
 void ApplyPending(Control::Impl& impl);
 // Gives a hidden form's window and its controls' windows the places and fonts that wait for
 // them: before the form is shown, and before anything reads their windows' places or draws
