@@ -442,6 +442,12 @@ class BareMessageDialog {
     RECT m_Text{};
 };
 
+// As the dialog manager does when a dialog opens: the focus goes to its first control in Tab
+// order (the agent window's first picture button, the message box's button).
+void FocusFirstControl(HWND dialog) {
+    if (const HWND first = GetNextDlgTabItem(dialog, nullptr, FALSE)) SetFocus(first);
+}
+
 // ---- one window each, to its first paint ----
 
 using Clock = std::chrono::steady_clock;
@@ -480,6 +486,7 @@ double BareDialogOnce(bench::State* state) {
     const Clock::time_point start = Clock::now();
     auto dialog = std::make_unique<BareAgentDialog>();
     ShowWindow(dialog->window, SW_SHOW);
+    FocusFirstControl(dialog->window);
     UpdateWindow(dialog->window);
     LoopUntil([&] { return OwnPaintDone(dialog->window); });
     PaintChildren(dialog->window);
@@ -522,6 +529,7 @@ double BareMessageDialogOnce() {
     };
     const HWND window = dialog->window;
     ShowWindow(window, SW_SHOW);
+    FocusFirstControl(window);
     UpdateWindow(window);
     LoopUntil([&] { return !IsWindow(window); });
     dialog.reset();

@@ -89,10 +89,13 @@ Control::Control(Form& parent, ControlKind kind, std::string name, int16_t index
 
 Control::~Control() {
     if (const HWND window = m_Impl->window) {
-        // The form's window destroys its child windows; until then this one is hidden (the
-        // form's being hidden hides it already) and no longer leads to this object.
-        if (GetFocus() == window) ::SetFocus(m_Parent.Internals().window);
-        if (IsWindowVisible(window)) ShowWindow(window, SW_HIDE);
+        // The form's window destroys its child windows; until then this one is hidden and no
+        // longer leads to this object, and the focus moves to the form. A form that is being
+        // destroyed is hidden first, which has hidden this window and taken the focus away.
+        if (IsWindowVisible(window)) {
+            if (GetFocus() == window) ::SetFocus(m_Parent.Internals().window);
+            ShowWindow(window, SW_HIDE);
+        }
         DetachWindow(window);
     }
     if (m_Impl->canvasDc != nullptr) {

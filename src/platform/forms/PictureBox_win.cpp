@@ -162,7 +162,9 @@ PictureBox::PictureBox(Form& parent, std::string name, int16_t index)
 }
 
 PictureBox::~PictureBox() {
-    if (GetCapture() == Internals().window && Internals().window != nullptr) ::ReleaseCapture();
+    // Only a box that took the mouse may hold it (asking the system is a round trip).
+    const HWND window = Internals().window;
+    if (window != nullptr && Internals().tookCapture && GetCapture() == window) ::ReleaseCapture();
     ForgetDeviceContext(DcOfValue(m_hDC));
 }
 
@@ -253,7 +255,10 @@ void PictureBox::DrawText(const std::string& text, const PixelRect& rect, bool w
 }
 
 void PictureBox::SetCapture() {
-    if (const HWND window = Internals().window) ::SetCapture(window);
+    if (const HWND window = Internals().window) {
+        Internals().tookCapture = true;
+        ::SetCapture(window);
+    }
 }
 
 void PictureBox::ReleaseCapture() {

@@ -57,6 +57,8 @@ struct Control::Impl {
     HGDIOBJ canvasOld = nullptr;
     int canvasWidth = 0, canvasHeight = 0;
     bool leftDown = false;
+    // The box has taken the mouse capture at least once.
+    bool tookCapture = false;
     // The window of the control's form.
     HWND form = nullptr;
     // What the window was last given (Control::Apply and the kinds' own Apply): a property
