@@ -39,8 +39,10 @@ void ApplyPending(Control::Impl& impl) {
     if (impl.window == nullptr) return;
     if (impl.placePending) {
         impl.placePending = false;
+        // On a hidden form nothing is drawn yet: showing the form paints all of it.
+        const UINT redraw = IsWindowVisible(impl.form) ? 0 : SWP_NOREDRAW;
         SetWindowPos(impl.window, nullptr, impl.place.left, impl.place.top, impl.place.right,
-                     impl.place.bottom, SWP_NOZORDER | SWP_NOACTIVATE);
+                     impl.place.bottom, SWP_NOZORDER | SWP_NOACTIVATE | redraw);
     }
     if (impl.fontPending) {
         impl.fontPending = false;
@@ -185,14 +187,16 @@ void PaintLabel(const Label& label, HDC dc) {
 void PaintLine(const LineControl& line, HDC dc) {
     const int x1 = ToPixelsX(line.X1()), y1 = ToPixelsY(line.Y1());
     const int x2 = ToPixelsX(line.X2()), y2 = ToPixelsY(line.Y2());
-    HPEN pen = CreatePen(PS_SOLID, 1, ToColorRef(line.BorderColor()));
-    const HGDIOBJ old = SelectObject(dc, pen);
+    // The device context's own pen takes the colour.
+    const COLORREF color = ToColorRef(line.BorderColor());
+    const HGDIOBJ old = SelectObject(dc, GetStockObject(DC_PEN));
+    const COLORREF oldColor = SetDCPenColor(dc, color);
     MoveToEx(dc, x1, y1, nullptr);
     LineTo(dc, x2, y2);
     // Both end points belong to a line control.
-    SetPixel(dc, x2, y2, ToColorRef(line.BorderColor()));
+    SetPixel(dc, x2, y2, color);
+    SetDCPenColor(dc, oldColor);
     SelectObject(dc, old);
-    DeleteObject(pen);
 }
 
 }  // namespace

@@ -480,8 +480,9 @@ void PlacePending(const Form& form) {
     if (impl.window == nullptr) return;
     if (impl.framePending) {
         impl.framePending = false;
+        const UINT redraw = IsWindowVisible(impl.window) ? 0 : SWP_NOREDRAW;
         SetWindowPos(impl.window, nullptr, impl.frame.left, impl.frame.top, impl.frame.right,
-                     impl.frame.bottom, SWP_NOZORDER | SWP_NOACTIVATE);
+                     impl.frame.bottom, SWP_NOZORDER | SWP_NOACTIVATE | redraw);
     }
     for (Control* c : form.Controls()) ApplyPending(c->Internals());
 }

@@ -226,13 +226,13 @@ void PictureBox::DrawLine(double x1, double y1, double x2, double y2, Color colo
     const POINT b{ToPixelsX(x2), ToPixelsY(y2)};
     if (a.x == b.x && a.y == b.y) return;
     WithDc(*this, [&](HDC dc) {
-        // GDI's lines leave out their last point.
-        HPEN pen = CreatePen(PS_SOLID, 1, ToColorRef(color));
-        const HGDIOBJ old = SelectObject(dc, pen);
+        // GDI's lines leave out their last point. The device context's own pen takes the colour.
+        const HGDIOBJ old = SelectObject(dc, GetStockObject(DC_PEN));
+        const COLORREF oldColor = SetDCPenColor(dc, ToColorRef(color));
         MoveToEx(dc, a.x, a.y, nullptr);
         LineTo(dc, b.x, b.y);
+        SetDCPenColor(dc, oldColor);
         SelectObject(dc, old);
-        DeleteObject(pen);
     });
 }
 

@@ -134,6 +134,13 @@ Form* FormOfDeviceContext(HDC dc);
 
 // Draws the pixels at (x, y) of `dc` with their alpha (Pixels_win.cpp).
 void DrawPixels(HDC dc, int x, int y, const Pixels& pixels);
+// Pixels made ready to draw with their alpha: a premultiplied DIB section, kept by the owner.
+struct PreparedPixels {
+    HBITMAP bitmap = nullptr;
+    int width = 0, height = 0;
+};
+PreparedPixels PreparePixels(const Pixels& pixels);
+void DrawPreparedPixels(HDC dc, int x, int y, const PreparedPixels& prepared);
 // An icon of the pixels; nullptr for an empty picture.
 HICON IconOfPixels(const Pixels& pixels);
 // Pictures of windows as drawn now (FormImage_win.cpp): a form's client area with its controls,
