@@ -14,6 +14,7 @@ namespace {
 // a caption is shrunk to.
 constexpr int kButtonTextMarginPx = 4;
 constexpr double kSmallestButtonPoints = 6;
+constexpr size_t kMaxKeptWidths = 256;
 
 int MeasureCaption(const ControlFont& font, const std::wstring& shown) {
     HDC dc = CreateCompatibleDC(nullptr);
@@ -25,9 +26,10 @@ int MeasureCaption(const ControlFont& font, const std::wstring& shown) {
     return size.cx;
 }
 
-// The width of a caption without its access-key marks. Kept for the process: fitting a caption
-// measures it in several sizes, each a font that the system must make ready (under Wine,
-// rendered by FreeType), and a form's load fits its buttons again with every property it sets.
+// The width of a caption without its access-key marks. Kept: fitting a caption measures it in
+// several sizes, each a font that the system must make ready (under Wine, rendered by
+// FreeType), and a form's load fits its buttons again with every property it sets. Emptied when
+// it grows large.
 int CaptionWidth(const ControlFont& font, const std::wstring& caption) {
     std::wstring shown;
     for (wchar_t c : caption)
@@ -37,6 +39,7 @@ int CaptionWidth(const ControlFont& font, const std::wstring& caption) {
     Key key{font.name, font.size, font.bold, font.italic, shown};
     if (const auto found = widths.find(key); found != widths.end()) return found->second;
     const int width = MeasureCaption(font, shown);
+    if (widths.size() >= kMaxKeptWidths) widths.clear();
     widths.emplace(std::move(key), width);
     return width;
 }

@@ -392,7 +392,9 @@ Form::~Form() {
 
 void Form::SetCaption(std::string caption) {
     m_sCaption = std::move(caption);
-    if (m_Impl->window) SetWindowTextW(m_Impl->window, WideFromUtf8(m_sCaption).c_str());
+    // A hidden form's window takes its text when it is shown or read (PlacePending).
+    m_Impl->captionPending = true;
+    if (m_Impl->window != nullptr && IsWindowVisible(m_Impl->window)) PlacePending(*this);
 }
 
 void Form::SetIcon(BuiltInImage icon) {
@@ -478,6 +480,10 @@ void Form::ApplyGeometry() {
 void PlacePending(const Form& form) {
     Form::Impl& impl = form.Internals();
     if (impl.window == nullptr) return;
+    if (impl.captionPending) {
+        impl.captionPending = false;
+        SetWindowTextW(impl.window, WideFromUtf8(form.Caption()).c_str());
+    }
     if (impl.framePending) {
         impl.framePending = false;
         const UINT redraw = IsWindowVisible(impl.window) ? 0 : SWP_NOREDRAW;

@@ -90,9 +90,11 @@ struct Form::Impl {
     HICON icon = nullptr;
     // The identifier that the next control's window gets.
     int32_t nextControlId = 1;
-    // The window's place and size in pixels, waiting while the form is hidden (PlacePending).
+    // The window's place and size in pixels, and its caption, waiting while the form is hidden
+    // (PlacePending).
     RECT frame{};
     bool framePending = false;
+    bool captionPending = false;
 };
 
 // The form or control of a window of the toolkit; nullptr for any other window.
@@ -153,9 +155,9 @@ Pixels PictureOfWindow(HWND window);
 bool ApplyWindowFont(Control::Impl& impl, HFONT font, bool redraw);
 // Gives the control's window the place, font and visibility that wait for it.
 void ApplyPending(Control::Impl& impl);
-// Gives a hidden form's window and its controls' windows the places and fonts that wait for
-// them: before the form is shown, and before anything reads their windows' places or draws
-// them. PlaceAllPending does it for every form.
+// Gives a hidden form's window and its controls' windows the caption, places, fonts and
+// visibility that wait for them: before the form is shown, and before anything reads their
+// windows' texts or places or draws them. PlaceAllPending does it for every form.
 void PlacePending(const Form& form);
 void PlaceAllPending();
 // Gives the control's window the text when it shows another one.
