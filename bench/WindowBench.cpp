@@ -15,6 +15,7 @@
 #include "platform/forms/Form.h"
 #include "platform/forms/ToolkitForTesting.h"
 #include "platform/system/Events.h"
+#include "strings/modStringRes.h"
 #include "ui/frmMessageBox.h"
 #include "ui/modMessageBox.h"
 #include "window/FormMain.h"
@@ -35,6 +36,14 @@ void LoopUntil(F done) {
     while (!done()) platform::WaitForEvents(1000);
 }
 
+// The texts of the windows from the English language libraries, as the agent loads them before
+// it makes its window.
+void LoadTexts() {
+    modStringRes::InitStringRes();
+    int32_t language = 1033;
+    modStringRes::SetResLanguage(language);
+}
+
 // The host's context server, which the window asks about the running session on wide screens.
 std::shared_ptr<automation::Dispatch> RegisterContextServer() {
     static const auto context = std::make_shared<IdleAgent>();
@@ -43,6 +52,7 @@ std::shared_ptr<automation::Dispatch> RegisterContextServer() {
 }
 
 void BM_AgentWindowFirstPaint(benchmark::State& state) {
+    LoadTexts();
     RegisterContextServer();
     const auto agent = std::make_shared<IdleAgent>();
     for (auto _ : state) {
@@ -71,8 +81,7 @@ class BareAgentDialog : public QDialog {
     BareAgentDialog() {
         setWindowTitle("Record Move");
         setFixedSize(412, 265);
-        auto* question =
-            new QLabel("Do you want to record an absolute or an incremental move?", this);
+        auto* question = new QLabel("Which kind of move do you want to record?", this);
         question->setGeometry(8, 8, 395, 39);
         question->setWordWrap(true);
         question->setAlignment(Qt::AlignHCenter);
@@ -80,7 +89,8 @@ class BareAgentDialog : public QDialog {
             auto* box = new Box(this, i == 0 ? "Absolute" : "Incremental");
             box->setGeometry(i == 0 ? 7 : 244, 58, 160, 67);
         }
-        auto* directions = new QLabel("Move the machine to each position and confirm it.", this);
+        auto* directions = new QLabel(
+            "Answer each prompt on the machine to record its position. Answer R to finish.", this);
         directions->setGeometry(8, 138, 395, 41);
         directions->setWordWrap(true);
         directions->setAlignment(Qt::AlignHCenter);
@@ -141,6 +151,7 @@ void BM_BareQtDialogFirstPaint(benchmark::State& state) {
 BENCHMARK(BM_BareQtDialogFirstPaint)->Unit(benchmark::kMillisecond);
 
 void BM_MessageBoxFirstPaint(benchmark::State& state) {
+    LoadTexts();
     for (auto _ : state) {
         bool painted = false;
         platform::SetPaintObserver([&](const platform::Form& f) {

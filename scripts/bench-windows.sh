@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Builds the Windows programs and runs the Windows benchmarks under Wine, in the build's own
-# headless prefix; arguments go to the benchmark program (--benchmark_filter=REGEX,
-# --benchmark_min_time=SECONDS). Wine is an emulation: its figures are for comparison with the
-# Linux ones (build/bin/*_bench), not a measure of a real Windows machine. The run is stopped
-# after JANTREL_BENCH_TIMEOUT seconds (900 by default).
+# headless prefix: windows_bench.exe (the agent's building blocks), then window_bench.exe (the
+# agent window and the message box beside bare Win32 dialogs, painted by Wine's null graphics
+# driver into the windows' own surfaces). Arguments go to both programs
+# (--benchmark_filter=REGEX, --benchmark_min_time=SECONDS, --benchmark_repetitions=N,
+# --benchmark_enable_random_interleaving=true). Wine is an emulation: its figures are for
+# comparison with the Linux ones (build/bin/*_bench), not a measure of a real Windows machine.
+# Each program is stopped after JANTREL_BENCH_TIMEOUT seconds (900 by default).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build-windows.sh
@@ -14,13 +17,18 @@ rm -rf "$logs"
 mkdir -p "$logs"
 source scripts/wine-prefix.sh
 
-# A run that does not end within the limit is stopped and fails.
+# A run that does not end within the limit is stopped and fails; the first failure is the
+# script's status.
 bench_timeout=${JANTREL_BENCH_TIMEOUT:-900}
 status=0
-timeout "$bench_timeout" wine "$build/bin/windows_bench.exe" "$@" >"$logs/windows_bench.out" 2>&1 \
-  </dev/null || status=$?
-tr -d '\r' <"$logs/windows_bench.out"
-if [ "$status" = 124 ]; then
-  echo "windows_bench did not end within $bench_timeout s (JANTREL_BENCH_TIMEOUT)" >&2
-fi
+for program in windows_bench window_bench; do
+  result=0
+  timeout "$bench_timeout" wine "$build/bin/$program.exe" "$@" >"$logs/$program.out" 2>&1 \
+    </dev/null || result=$?
+  tr -d '\r' <"$logs/$program.out"
+  if [ "$result" = 124 ]; then
+    echo "$program did not end within $bench_timeout s (JANTREL_BENCH_TIMEOUT)" >&2
+  fi
+  if [ "$status" = 0 ]; then status=$result; fi
+done
 exit "$status"

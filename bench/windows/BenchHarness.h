@@ -9,8 +9,11 @@
 
 // A small benchmark harness for the Windows programs, where Google Benchmark has no build: the
 // same loop shape (`for (auto _ : state)`), the same columns (Time, CPU, Iterations, counters)
-// and the flags --benchmark_filter=REGEX and --benchmark_min_time=SECONDS. Wall time from the
-// steady clock, processor time of the whole process from the system.
+// and the flags --benchmark_filter=REGEX, --benchmark_min_time=SECONDS,
+// --benchmark_repetitions=N (then a NAME_median line for each: the repetition of the median
+// time) and --benchmark_enable_random_interleaving=true (each repetition runs every benchmark
+// once, in a random order). Wall time from the steady clock, processor time of the whole process
+// from the system.
 namespace bench {
 
 class State {
@@ -41,6 +44,9 @@ class State {
     Iterator end() { return Iterator(*this, 0); }
 
     int64_t iterations() const { return m_Iterations; }
+    // Leaves out of the figures what runs between the two calls (set-up, clean-up).
+    void PauseTiming() { Stop(); }
+    void ResumeTiming() { Start(); }
     int64_t range(int index = 0) const { return index == 0 ? m_Argument : 0; }
     std::map<std::string, double> counters;
 
@@ -89,8 +95,13 @@ class Benchmark {
         return this;
     }
 
+    const std::string& Name() const { return m_Name; }
+    const std::vector<int64_t>& Arguments() const { return m_Arguments; }
+    int64_t FixedIterations() const { return m_FixedIterations; }
+    Unit TimeUnitOf() const { return m_Unit; }
+    void Run(State& state) const { m_Body(state); }
+
   private:
-    friend int RunBenchmarks(int argc, char** argv);
     std::string m_Name;
     std::function<void(State&)> m_Body;
     std::vector<int64_t> m_Arguments;

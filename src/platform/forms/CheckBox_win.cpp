@@ -29,8 +29,7 @@ void CheckBox::SetChecked(bool checked) {
 
 void CheckBox::Apply() {
     Control::Apply();
-    if (const HWND window = Internals().window)
-        SetWindowTextW(window, WideFromUtf8(m_sCaption).c_str());
+    ApplyWindowText(Internals(), WideFromUtf8(m_sCaption));
 }
 
 }  // namespace platform

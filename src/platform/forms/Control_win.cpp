@@ -16,18 +16,65 @@ ControlFont DesignFont() {
 }
 
 void InvalidateForm(const Form& form) {
-    if (const HWND window = form.Internals().window) InvalidateRect(window, nullptr, TRUE);
+    InvalidateShown(form.Internals().window);
 }
 
 }  // namespace
 
+void InvalidateShown(HWND window, bool erase) {
+    if (window != nullptr && IsWindowVisible(window))
+        InvalidateRect(window, nullptr, erase ? TRUE : FALSE);
+}
+
+bool ApplyWindowFont(Control::Impl& impl, HFONT font, bool redraw) {
+    if (impl.window == nullptr || font == impl.font) return false;
+    impl.font = font;
+    impl.fontPending = true;
+    impl.fontRedraw = redraw;
+    if (IsWindowVisible(impl.form)) ApplyPending(impl);
+    return true;
+}
+
+void ApplyPending(Control::Impl& impl) {
+    if (impl.window == nullptr) return;
+    if (impl.placePending) {
+        impl.placePending = false;
+        // On a hidden form nothing is drawn yet: showing the form paints all of it.
+        const UINT redraw = IsWindowVisible(impl.form) ? 0 : SWP_NOREDRAW;
+        SetWindowPos(impl.window, nullptr, impl.place.left, impl.place.top, impl.place.right,
+                     impl.place.bottom, SWP_NOZORDER | SWP_NOACTIVATE | redraw);
+    }
+    if (impl.fontPending) {
+        impl.fontPending = false;
+        // A hidden window is painted whole when it is shown.
+        const bool redraw = impl.fontRedraw && IsWindowVisible(impl.window);
+        SendMessageW(impl.window, WM_SETFONT, reinterpret_cast<WPARAM>(impl.font),
+                     redraw ? TRUE : FALSE);
+    }
+    const bool shown = (GetWindowLongW(impl.window, GWL_STYLE) & WS_VISIBLE) != 0;
+    if (shown != impl.visible) ShowWindow(impl.window, impl.visible ? SW_SHOWNA : SW_HIDE);
+}
+
+void ApplyWindowText(Control::Impl& impl, const std::wstring& text) {
+    if (impl.window == nullptr || (impl.textSet && text == impl.text)) return;
+    SetWindowTextW(impl.window, text.c_str());
+    impl.text = text;
+    impl.textSet = true;
+}
+
 HWND MakeChildWindow(const Form& parent, Control* control, const wchar_t* windowClass, DWORD style,
                      DWORD exStyle) {
-    const HWND window =
-        CreateWindowExW(exStyle, windowClass, L"", WS_CHILD | style, 0, 0, 0, 0,
-                        parent.Internals().window, nullptr, GetModuleHandleW(nullptr), nullptr);
+    // The identifier that the form gives the control next (Form::AddControl).
+    const auto id = static_cast<intptr_t>(parent.Internals().nextControlId);
+    const HWND window = CreateWindowExW(
+        exStyle, windowClass, L"", WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0,
+        parent.Internals().window, reinterpret_cast<HMENU>(id), GetModuleHandleW(nullptr), nullptr);
     if (window != nullptr) AttachControl(window, control);
-    control->Internals().window = window;
+    Control::Impl& impl = control->Internals();
+    impl.window = window;
+    impl.form = parent.Internals().window;
+    // Made with an empty text.
+    impl.textSet = true;
     return window;
 }
 
@@ -45,9 +92,12 @@ Control::Control(Form& parent, ControlKind kind, std::string name, int16_t index
 Control::~Control() {
     if (const HWND window = m_Impl->window) {
         // The form's window destroys its child windows; until then this one is hidden and no
-        // longer leads to this object.
-        if (GetFocus() == window) ::SetFocus(m_Parent.Internals().window);
-        ShowWindow(window, SW_HIDE);
+        // longer leads to this object, and the focus moves to the form. A form that is being
+        // destroyed is hidden first, which has hidden this window and taken the focus away.
+        if (IsWindowVisible(window)) {
+            if (GetFocus() == window) ::SetFocus(m_Parent.Internals().window);
+            ShowWindow(window, SW_HIDE);
+        }
         DetachWindow(window);
     }
     if (m_Impl->canvasDc != nullptr) {
@@ -86,14 +136,31 @@ void Control::Apply() {
         if (m_Kind == ControlKind::Label || m_Kind == ControlKind::Line) InvalidateForm(m_Parent);
         return;
     }
-    SetWindowPos(window, nullptr, ToPixelsX(m_Left), ToPixelsY(m_Top), ToPixelsX(m_Width),
-                 ToPixelsY(m_Height), SWP_NOZORDER | SWP_NOACTIVATE);
+    // Only what changed goes to the window system: each call there is a round trip to the
+    // window manager (under Wine, several wineserver requests), and a form's load sets dozens
+    // of properties, each applying the whole control.
+    Impl& impl = *m_Impl;
+    bool repaint = !impl.applied || impl.backColor != m_BackColor || impl.foreColor != m_ForeColor;
+    const RECT place{ToPixelsX(m_Left), ToPixelsY(m_Top), ToPixelsX(m_Width), ToPixelsY(m_Height)};
+    if (!impl.applied || !EqualRect(&place, &impl.place)) {
+        impl.place = place;
+        impl.placePending = true;
+    }
     if (!m_bEnabled && GetFocus() == window) ::SetFocus(m_Parent.Internals().window);
-    EnableWindow(window, m_bEnabled ? TRUE : FALSE);
-    if (HasFont())
-        SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(FontOf(m_Font)), FALSE);
-    ShowWindow(window, m_bVisible ? SW_SHOWNA : SW_HIDE);
-    InvalidateRect(window, nullptr, TRUE);
+    if ((IsWindowEnabled(window) != FALSE) != m_bEnabled) {
+        EnableWindow(window, m_bEnabled ? TRUE : FALSE);
+        repaint = true;
+    }
+    // A button fits its caption's font itself (CommandButton::Apply).
+    if (HasFont() && m_Kind != ControlKind::CommandButton &&
+        ApplyWindowFont(impl, FontOf(m_Font), false))
+        repaint = true;
+    impl.visible = m_bVisible;
+    if (IsWindowVisible(impl.form)) ApplyPending(impl);
+    impl.applied = true;
+    impl.backColor = m_BackColor;
+    impl.foreColor = m_ForeColor;
+    if (repaint) InvalidateShown(window);
 }
 
 // ---- what the form draws itself ----
@@ -120,14 +187,16 @@ void PaintLabel(const Label& label, HDC dc) {
 void PaintLine(const LineControl& line, HDC dc) {
     const int x1 = ToPixelsX(line.X1()), y1 = ToPixelsY(line.Y1());
     const int x2 = ToPixelsX(line.X2()), y2 = ToPixelsY(line.Y2());
-    HPEN pen = CreatePen(PS_SOLID, 1, ToColorRef(line.BorderColor()));
-    const HGDIOBJ old = SelectObject(dc, pen);
+    // The device context's own pen takes the colour.
+    const COLORREF color = ToColorRef(line.BorderColor());
+    const HGDIOBJ old = SelectObject(dc, GetStockObject(DC_PEN));
+    const COLORREF oldColor = SetDCPenColor(dc, color);
     MoveToEx(dc, x1, y1, nullptr);
     LineTo(dc, x2, y2);
     // Both end points belong to a line control.
-    SetPixel(dc, x2, y2, ToColorRef(line.BorderColor()));
+    SetPixel(dc, x2, y2, color);
+    SetDCPenColor(dc, oldColor);
     SelectObject(dc, old);
-    DeleteObject(pen);
 }
 
 }  // namespace

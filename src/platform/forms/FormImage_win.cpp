@@ -91,6 +91,7 @@ void DrawWindow(HWND window, HDC target, int x, int y, bool withFrame) {
 }  // namespace
 
 Pixels PictureOfClientArea(const Form& form) {
+    PlacePending(form);
     const HWND window = form.Internals().window;
     RECT client;
     if (window == nullptr || !GetClientRect(window, &client)) return {};
@@ -103,6 +104,7 @@ Pixels PictureOfClientArea(const Form& form) {
 }
 
 Pixels PictureOfWindow(HWND window) {
+    PlaceAllPending();
     RECT r;
     if (window == nullptr || !GetWindowRect(window, &r)) return {};
     Canvas canvas(r.right - r.left, r.bottom - r.top);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <unordered_map>
 
 #include "platform/forms/BuiltInPixels.h"
 #include "platform/forms/CheckBox.h"
@@ -24,8 +25,33 @@ namespace platform {
 namespace {
 
 constexpr wchar_t kFormClass[] = L"JantrelForm";
-constexpr wchar_t kOwnerProperty[] = L"JantrelOwner";
-constexpr wchar_t kKindProperty[] = L"JantrelKind";  // 1: a form, 2: a control
+
+// The toolkit's windows and the forms and controls they belong to. The toolkit asks for a
+// window's owner with nearly every message that it handles; a table of this process answers
+// without the window system (window properties are kept by the window manager, under Wine a
+// wineserver request each).
+enum class WindowKind { Form, Control };
+struct WindowOwner {
+    WindowKind kind;
+    void* owner;
+};
+std::unordered_map<HWND, WindowOwner>& Owners() {
+    static std::unordered_map<HWND, WindowOwner> owners;
+    return owners;
+}
+
+void* OwnerOf(HWND window, WindowKind kind) {
+    if (window == nullptr) return nullptr;
+    const auto found = Owners().find(window);
+    if (found == Owners().end()) return nullptr;
+    // A window that the window system destroyed (not the toolkit) leaves its row until its form
+    // or control lets go of it: the handle no longer names a window.
+    if (!IsWindow(window)) {
+        Owners().erase(found);
+        return nullptr;
+    }
+    return found->second.kind == kind ? found->second.owner : nullptr;
+}
 
 std::function<void(Form&)>& FirstShownObserver() {
     static std::function<void(Form&)> observer;
@@ -252,25 +278,19 @@ void RegisterFormClass() {
 // ---- windows of the toolkit ----
 
 Form* FormOfWindow(HWND window) {
-    if (window == nullptr || GetPropW(window, kKindProperty) != reinterpret_cast<HANDLE>(1))
-        return nullptr;
-    return static_cast<Form*>(GetPropW(window, kOwnerProperty));
+    return static_cast<Form*>(OwnerOf(window, WindowKind::Form));
 }
 
 Control* ControlOfWindow(HWND window) {
-    if (window == nullptr || GetPropW(window, kKindProperty) != reinterpret_cast<HANDLE>(2))
-        return nullptr;
-    return static_cast<Control*>(GetPropW(window, kOwnerProperty));
+    return static_cast<Control*>(OwnerOf(window, WindowKind::Control));
 }
 
 void AttachControl(HWND window, Control* control) {
-    SetPropW(window, kOwnerProperty, control);
-    SetPropW(window, kKindProperty, reinterpret_cast<HANDLE>(2));
+    Owners()[window] = WindowOwner{WindowKind::Control, control};
 }
 
 void DetachWindow(HWND window) {
-    RemovePropW(window, kOwnerProperty);
-    RemovePropW(window, kKindProperty);
+    Owners().erase(window);
 }
 
 DWORD FormStyle(bool controlBox) {
@@ -327,12 +347,13 @@ Form::Form(std::string name, double clientWidth, double clientHeight, bool contr
       m_Impl(new Impl) {
     RegisterFormClass();
     m_Impl->controlBox = controlBox;
-    const HWND window = CreateWindowExW(FormExStyle(), kFormClass, L"", FormStyle(controlBox), 0, 0,
-                                        0, 0, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    // The window's text is the form's name until the program gives it a caption.
+    const HWND window = CreateWindowExW(FormExStyle(), kFormClass, WideFromUtf8(m_sName).c_str(),
+                                        FormStyle(controlBox), 0, 0, 0, 0, nullptr, nullptr,
+                                        GetModuleHandleW(nullptr), nullptr);
     m_Impl->window = window;
     if (window != nullptr) {
-        SetPropW(window, kOwnerProperty, this);
-        SetPropW(window, kKindProperty, reinterpret_cast<HANDLE>(1));
+        Owners()[window] = WindowOwner{WindowKind::Form, this};
         // Without a control box the frame has no system menu; a dialog frame shows no icon.
         HDC dc = GetDC(window);
         m_hDC = HandleValue(dc);
@@ -341,7 +362,7 @@ Form::Form(std::string name, double clientWidth, double clientHeight, bool contr
     }
     m_hWnd = HandleValue(window);
     AllForms().push_back(this);
-    SetCaption(m_sName);
+    m_sCaption = m_sName;
     ApplyGeometry();
 }
 
@@ -371,7 +392,9 @@ Form::~Form() {
 
 void Form::SetCaption(std::string caption) {
     m_sCaption = std::move(caption);
-    if (m_Impl->window) SetWindowTextW(m_Impl->window, WideFromUtf8(m_sCaption).c_str());
+    // A hidden form's window takes its text when it is shown or read (PlacePending).
+    m_Impl->captionPending = true;
+    if (m_Impl->window != nullptr && IsWindowVisible(m_Impl->window)) PlacePending(*this);
 }
 
 void Form::SetIcon(BuiltInImage icon) {
@@ -389,7 +412,7 @@ void Form::SetIcon(BuiltInImage icon) {
 
 void Form::SetBackColor(Color c) {
     m_BackColor = c;
-    if (m_Impl->window) InvalidateRect(m_Impl->window, nullptr, TRUE);
+    InvalidateShown(m_Impl->window);
 }
 
 namespace {
@@ -399,7 +422,7 @@ void ApplyFormFont(const Form& form, const ControlFont& before) {
     const HDC dc = DcOfValue(form.hDC());
     if (dc != nullptr && HandleValue(GetCurrentObject(dc, OBJ_FONT)) == HandleValue(FontOf(before)))
         SelectObject(dc, FontOf(form.Font()));
-    if (const HWND window = form.Internals().window) InvalidateRect(window, nullptr, TRUE);
+    InvalidateShown(form.Internals().window);
 }
 }  // namespace
 
@@ -455,8 +478,30 @@ void Form::ApplyGeometry() {
     // The client area is the size asked for; the frame is the system's around it.
     RECT r{0, 0, ToPixelsX(m_ScaleWidth), ToPixelsY(m_ScaleHeight)};
     AdjustWindowRectEx(&r, FormStyle(m_bControlBox), FALSE, FormExStyle());
-    SetWindowPos(window, nullptr, ToPixelsX(m_Left), ToPixelsY(m_Top), r.right - r.left,
-                 r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    m_Impl->frame = RECT{ToPixelsX(m_Left), ToPixelsY(m_Top), r.right - r.left, r.bottom - r.top};
+    m_Impl->framePending = true;
+    // A hidden form is placed when it is shown or read (PlacePending).
+    if (IsWindowVisible(window)) PlacePending(*this);
+}
+
+void PlacePending(const Form& form) {
+    Form::Impl& impl = form.Internals();
+    if (impl.window == nullptr) return;
+    if (impl.captionPending) {
+        impl.captionPending = false;
+        SetWindowTextW(impl.window, WideFromUtf8(form.Caption()).c_str());
+    }
+    if (impl.framePending) {
+        impl.framePending = false;
+        const UINT redraw = IsWindowVisible(impl.window) ? 0 : SWP_NOREDRAW;
+        SetWindowPos(impl.window, nullptr, impl.frame.left, impl.frame.top, impl.frame.right,
+                     impl.frame.bottom, SWP_NOZORDER | SWP_NOACTIVATE | redraw);
+    }
+    for (Control* c : form.Controls()) ApplyPending(c->Internals());
+}
+
+void PlaceAllPending() {
+    for (const Form* form : AllForms()) PlacePending(*form);
 }
 
 Control* Form::FindControl(const std::string& name, int16_t index) const {
@@ -469,8 +514,10 @@ void Form::AddControl(std::unique_ptr<Control> c) {
     // The identifier was given to the control's window when it was made (see Control's
     // constructor): the next one of this form.
     c->m_lControlId = m_lNextControlId++;
+    m_Impl->nextControlId = m_lNextControlId;
     if (const HWND window = c->Internals().window) {
-        SetWindowLongPtrW(window, GWLP_ID, c->m_lControlId);
+        if (GetDlgCtrlID(window) != c->m_lControlId)
+            SetWindowLongPtrW(window, GWLP_ID, c->m_lControlId);
         c->m_hWnd = HandleValue(window);
     }
     m_ControlOrder.push_back(c.get());
@@ -494,6 +541,7 @@ void Form::SetEnabled(bool enabled) {
 void Form::Show() {
     const HWND window = m_Impl->window;
     if (window == nullptr) return;
+    PlacePending(*this);
     ShowWindow(window, SW_SHOW);
     SetForegroundWindow(window);
     SetActiveWindow(window);

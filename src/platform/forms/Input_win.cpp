@@ -22,6 +22,8 @@ bool TakesInput(HWND window) {
 // Hands one message of a person's input to the loop's step for each message it takes.
 void Deliver(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (window == nullptr || !TakesInput(window)) return;
+    // The windows handle the input where the program placed them.
+    PlaceAllPending();
     MSG msg = {};
     msg.hwnd = window;
     msg.message = message;
@@ -35,6 +37,7 @@ void Deliver(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 void SendMouse(Control& c, UINT message, double x, double y, WPARAM buttons) {
     const HWND window = c.Internals().window;
     if (window == nullptr) return;
+    PlaceAllPending();
     POINT at{static_cast<LONG>(x / TwipsPerPixelX()), static_cast<LONG>(y / TwipsPerPixelY())};
     // A window that holds the mouse capture receives every mouse message.
     HWND target = window;

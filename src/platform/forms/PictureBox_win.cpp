@@ -127,7 +127,7 @@ void WithDc(PictureBox& box, F draw) {
     }
     if (box.AutoRedraw() && impl.canvasDc != nullptr) {
         draw(impl.canvasDc);
-        if (impl.window != nullptr) InvalidateRect(impl.window, nullptr, FALSE);
+        InvalidateShown(impl.window, false);
     }
 }
 
@@ -162,13 +162,17 @@ PictureBox::PictureBox(Form& parent, std::string name, int16_t index)
 }
 
 PictureBox::~PictureBox() {
-    if (GetCapture() == Internals().window && Internals().window != nullptr) ::ReleaseCapture();
+    // Only a box that took the mouse may hold it (asking the system is a round trip).
+    const HWND window = Internals().window;
+    if (window != nullptr && Internals().tookCapture && GetCapture() == window) ::ReleaseCapture();
     ForgetDeviceContext(DcOfValue(m_hDC));
 }
 
 void PictureBox::SetAutoRedraw(bool on) {
     m_bAutoRedraw = on;
     Apply();
+    // The box shows its kept picture now, or what the program draws.
+    InvalidateShown(Internals().window);
 }
 
 void PictureBox::Cls() {
@@ -177,7 +181,7 @@ void PictureBox::Cls() {
         RECT all{0, 0, impl.canvasWidth, impl.canvasHeight};
         FillRect(impl.canvasDc, &all, BrushOf(BackColor()));
     }
-    if (impl.window != nullptr) InvalidateRect(impl.window, nullptr, FALSE);
+    InvalidateShown(impl.window, false);
 }
 
 void PictureBox::Apply() {
@@ -222,13 +226,13 @@ void PictureBox::DrawLine(double x1, double y1, double x2, double y2, Color colo
     const POINT b{ToPixelsX(x2), ToPixelsY(y2)};
     if (a.x == b.x && a.y == b.y) return;
     WithDc(*this, [&](HDC dc) {
-        // GDI's lines leave out their last point.
-        HPEN pen = CreatePen(PS_SOLID, 1, ToColorRef(color));
-        const HGDIOBJ old = SelectObject(dc, pen);
+        // GDI's lines leave out their last point. The device context's own pen takes the colour.
+        const HGDIOBJ old = SelectObject(dc, GetStockObject(DC_PEN));
+        const COLORREF oldColor = SetDCPenColor(dc, ToColorRef(color));
         MoveToEx(dc, a.x, a.y, nullptr);
         LineTo(dc, b.x, b.y);
+        SetDCPenColor(dc, oldColor);
         SelectObject(dc, old);
-        DeleteObject(pen);
     });
 }
 
@@ -251,7 +255,10 @@ void PictureBox::DrawText(const std::string& text, const PixelRect& rect, bool w
 }
 
 void PictureBox::SetCapture() {
-    if (const HWND window = Internals().window) ::SetCapture(window);
+    if (const HWND window = Internals().window) {
+        Internals().tookCapture = true;
+        ::SetCapture(window);
+    }
 }
 
 void PictureBox::ReleaseCapture() {

@@ -37,23 +37,33 @@ HBITMAP DibOf(const Pixels& pixels, bool premultiply) {
 
 }  // namespace
 
-void DrawPixels(HDC dc, int x, int y, const Pixels& pixels) {
+PreparedPixels PreparePixels(const Pixels& pixels) {
     if (pixels.Empty() || pixels.argb.size() != static_cast<size_t>(pixels.width) *
                                                     static_cast<size_t>(pixels.height))
-        return;
+        return {};
     HBITMAP bitmap = DibOf(pixels, true);
-    if (bitmap == nullptr) return;
+    if (bitmap == nullptr) return {};
+    return PreparedPixels{bitmap, pixels.width, pixels.height};
+}
+
+void DrawPreparedPixels(HDC dc, int x, int y, const PreparedPixels& prepared) {
+    if (prepared.bitmap == nullptr) return;
     HDC source = CreateCompatibleDC(nullptr);
-    const HGDIOBJ old = SelectObject(source, bitmap);
+    const HGDIOBJ old = SelectObject(source, prepared.bitmap);
     BLENDFUNCTION blend = {};
     blend.BlendOp = AC_SRC_OVER;
     blend.SourceConstantAlpha = 255;
     blend.AlphaFormat = AC_SRC_ALPHA;
-    GdiAlphaBlend(dc, x, y, pixels.width, pixels.height, source, 0, 0, pixels.width, pixels.height,
-                  blend);
+    GdiAlphaBlend(dc, x, y, prepared.width, prepared.height, source, 0, 0, prepared.width,
+                  prepared.height, blend);
     SelectObject(source, old);
     DeleteDC(source);
-    DeleteObject(bitmap);
+}
+
+void DrawPixels(HDC dc, int x, int y, const Pixels& pixels) {
+    const PreparedPixels prepared = PreparePixels(pixels);
+    DrawPreparedPixels(dc, x, y, prepared);
+    if (prepared.bitmap != nullptr) DeleteObject(prepared.bitmap);
 }
 
 HICON IconOfPixels(const Pixels& pixels) {

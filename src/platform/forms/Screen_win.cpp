@@ -13,12 +13,21 @@ MousePointer& CurrentPointer() {
     return pointer;
 }
 
-// The screen's logical pixels per inch.
-int Dpi(bool x) {
+int ReadDpi(int axis) {
     HDC screen = GetDC(nullptr);
-    const int dpi = GetDeviceCaps(screen, x ? LOGPIXELSX : LOGPIXELSY);
+    const int dpi = GetDeviceCaps(screen, axis);
     ReleaseDC(nullptr, screen);
     return dpi > 0 ? dpi : 96;
+}
+
+// The screen's logical pixels per inch: the system's DPI, which stays the same for the life of a
+// process that is not aware of each monitor's own DPI. Read once: every conversion between
+// twips and pixels asks for it, and the screen's device context is a round trip to the window
+// system (under Wine, a wineserver request or two each time).
+int Dpi(bool x) {
+    static const int dpiX = ReadDpi(LOGPIXELSX);
+    static const int dpiY = ReadDpi(LOGPIXELSY);
+    return x ? dpiX : dpiY;
 }
 
 }  // namespace

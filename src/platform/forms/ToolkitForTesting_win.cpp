@@ -34,6 +34,7 @@ uint32_t RgbOf(Color c) {
 }
 
 PixelPlace ClientOnScreen(const Form& f) {
+    PlacePending(f);
     const HWND window = f.Internals().window;
     RECT client;
     if (window == nullptr || !GetClientRect(window, &client)) return {};
@@ -43,6 +44,7 @@ PixelPlace ClientOnScreen(const Form& f) {
 }
 
 PixelPlace WindowPlaceInForm(const Control& c) {
+    PlacePending(c.Parent());
     const HWND window = c.Internals().window;
     RECT r;
     if (window == nullptr || !GetWindowRect(window, &r)) return PlaceInForm(c);

@@ -59,6 +59,25 @@ struct Control::Impl {
     HGDIOBJ canvasOld = nullptr;
     int canvasWidth = 0, canvasHeight = 0;
     bool leftDown = false;
+    // The box has taken the mouse capture at least once.
+    bool tookCapture = false;
+    // The window of the control's form.
+    HWND form = nullptr;
+    // What the window was last given (Control::Apply and the kinds' own Apply): a property
+    // setter applies the whole control, and only what changed goes to the window system. On a
+    // hidden form the place, the font and the visibility wait until the form is shown or its
+    // windows are read (PlacePending): a form's load sets dozens of properties, each applying the
+    // whole control.
+    bool applied = false;
+    bool visible = true;
+    RECT place{};  // left, top, width, height in pixels
+    bool placePending = false;
+    HFONT font = nullptr;
+    bool fontPending = false;
+    bool fontRedraw = false;
+    Color backColor = 0, foreColor = 0;
+    std::wstring text;
+    bool textSet = false;
 };
 
 struct Form::Impl {
@@ -71,6 +90,13 @@ struct Form::Impl {
     // The control that had the focus when the form was last deactivated.
     HWND lastFocus = nullptr;
     HICON icon = nullptr;
+    // The identifier that the next control's window gets.
+    int32_t nextControlId = 1;
+    // The window's place and size in pixels, and its caption, waiting while the form is hidden
+    // (PlacePending).
+    RECT frame{};
+    bool framePending = false;
+    bool captionPending = false;
 };
 
 // The form or control of a window of the toolkit; nullptr for any other window.
@@ -78,7 +104,8 @@ Form* FormOfWindow(HWND window);
 Control* ControlOfWindow(HWND window);
 void AttachControl(HWND window, Control* control);
 void DetachWindow(HWND window);
-// Makes a control's child window on its form (hidden until the control is applied) and ties it
+// Makes a control's child window on its form (visible, as a new control is; placed when the
+// control is applied) and ties it
 // to the control.
 HWND MakeChildWindow(const Form& parent, Control* control, const wchar_t* windowClass, DWORD style,
                      DWORD exStyle = 0);
@@ -111,12 +138,35 @@ Form* FormOfDeviceContext(HDC dc);
 
 // Draws the pixels at (x, y) of `dc` with their alpha (Pixels_win.cpp).
 void DrawPixels(HDC dc, int x, int y, const Pixels& pixels);
+// Pixels made ready to draw with their alpha: a premultiplied DIB section, kept by the owner.
+struct PreparedPixels {
+    HBITMAP bitmap = nullptr;
+    int width = 0, height = 0;
+};
+PreparedPixels PreparePixels(const Pixels& pixels);
+void DrawPreparedPixels(HDC dc, int x, int y, const PreparedPixels& prepared);
 // An icon of the pixels; nullptr for an empty picture.
 HICON IconOfPixels(const Pixels& pixels);
 // Pictures of windows as drawn now (FormImage_win.cpp): a form's client area with its controls,
 // or a window with its frame and children. Every pixel opaque; empty when it cannot be drawn.
 Pixels PictureOfClientArea(const Form& form);
 Pixels PictureOfWindow(HWND window);
+
+// Gives the control's window the font when it has another one; true when it did (the window is
+// then repainted when `redraw`). On a hidden form the font waits (PlacePending).
+bool ApplyWindowFont(Control::Impl& impl, HFONT font, bool redraw);
+// Gives the control's window the place, font and visibility that wait for it.
+void ApplyPending(Control::Impl& impl);
+// Gives a hidden form's window and its controls' windows the caption, places, fonts and
+// visibility that wait for them: before the form is shown, and before anything reads their
+// windows' texts or places or draws them. PlaceAllPending does it for every form.
+void PlacePending(const Form& form);
+void PlaceAllPending();
+// Gives the control's window the text when it shows another one.
+void ApplyWindowText(Control::Impl& impl, const std::wstring& text);
+// Marks the window to be painted again (its background erased first when `erase`), unless it is
+// hidden (or on a hidden form): showing a window paints all of it.
+void InvalidateShown(HWND window, bool erase = true);
 
 // Paints what the form draws itself (labels, lines) on `dc`, its background included.
 void PaintForm(const Form& form, HDC dc);

@@ -13,6 +13,7 @@ Control* ControlByHandle(int32_t hwnd) {
 }
 
 PixelPlace FrameOnScreen(const Form& form) {
+    PlacePending(form);
     RECT r;
     if (const HWND window = form.Internals().window; window != nullptr && GetWindowRect(window, &r))
         return {r.left, r.top, r.right - r.left, r.bottom - r.top};

@@ -26,6 +26,7 @@ int32_t FindWindowByTitle(const std::string& caption) {
     for (Form* form : Form::OpenForms()) {
         const HWND window = form->Internals().window;
         if (window == nullptr) continue;
+        PlacePending(*form);
         const int length = GetWindowTextLengthW(window);
         std::vector<wchar_t> buffer(static_cast<size_t>(length) + 1);
         const int n = GetWindowTextW(window, buffer.data(), length + 1);
