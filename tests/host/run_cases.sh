@@ -42,8 +42,9 @@
 #     is imported there), exported with `reg export` after the session for expected.reg;
 #   - the cases of windows_skipped below, each with the reason, cannot arise on Windows;
 #   - expected.out.win or expected.err.win, where a case has one, stands for expected.out or
-#     expected.err: out-unwritable's message ends in the system's own description of the error
-#     (FormatMessage: "Path not found" under Wine) where Linux has the C library's.
+#     expected.err: out-unwritable's and out-name-shown's messages end in the system's own
+#     description of the error (FormatMessage: "Path not found", "Invalid name" under Wine) where
+#     Linux has the C library's.
 set -u
 wine_mode=0
 if [ "${1:-}" = --wine ]; then
