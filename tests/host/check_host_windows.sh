@@ -18,6 +18,9 @@
 # (in the prefix of the build, made ready by scripts/wine-prefix.sh, whose wineserver ends with
 # this script)
 set -u
+# Wine converts Unix names (the host's, the work folder's) with the Unix locale's encoding: in the
+# C locale only ASCII names reach the program. The checks run in C.UTF-8, whatever the caller's.
+export LC_ALL=C.UTF-8
 host=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 work=$(mktemp -d)
 build=$(cd "$(dirname "$host")/.." && pwd)

@@ -145,6 +145,9 @@ normal_locale() {
 # Every case runs in the C locale unless its env names another: the caller's locale must not
 # change the decimal separator or the language of a case.
 while IFS= read -r v; do unset "$v"; done < <(compgen -e | grep -E '^(LANG|LANGUAGE|LC_[A-Z]+)$')
+# Wine converts Unix names (the host's, the run folder's) with the Unix locale's encoding: in
+# the C locale only ASCII names reach the program, so under Wine the C locale is C.UTF-8.
+[ "$wine_mode" = 1 ] && export LANG=C.UTF-8
 
 installed_locales=$(locale -a | while IFS= read -r l; do normal_locale "$l"; done)
 
