@@ -151,7 +151,8 @@ for key in '' "Software\\$long_level" '\Software\JantrelHostCheckLead'; do
   [ "$status" = 3 ] || fail "JANTREL_TEST_REGISTRY_KEY='$key': exit status $status, not 3"
   grep -qF "JANTREL_TEST_REGISTRY_KEY '$key' cannot be the registry of this process" \
     "$work/bad-key/err" ||
-    fail "JANTREL_TEST_REGISTRY_KEY='$key': standard error does not say why: $(cat "$work/bad-key/err")"
+    fail "JANTREL_TEST_REGISTRY_KEY='$key': standard error does not say why:" \
+      "$(cat "$work/bad-key/err")"
 done
 if [ "$real_before" != 0 ] &&
   timeout 60 wine reg query "$real_key" >"$logs/reg-real.out" 2>&1 </dev/null; then
@@ -162,7 +163,8 @@ fi
   2>err </dev/null)
 status=$?
 [ "$status" = 0 ] ||
-  fail "JANTREL_TEST_REGISTRY_KEY with a backslash at the end: exit status $status: $(cat "$work/bad-key/err")"
+  fail "JANTREL_TEST_REGISTRY_KEY with a backslash at the end: exit status $status:" \
+    "$(cat "$work/bad-key/err")"
 timeout 60 wine reg delete "HKCU\\$JANTREL_TEST_REGISTRY_KEY" /f >"$logs/reg.out" 2>&1 </dev/null
 
 if [ "$failures" = 0 ]; then
