@@ -4,7 +4,9 @@
 A picture of a window has few colours: each 8-bit RGB or RGBA (opaque) file given is written
 again with a palette (colour type 3) and the strongest compression, when it has at most 256
 colours and the result is smaller. The new file is decoded and compared with the old pixels
-before it replaces the old one (atomically); anything else is left as it is, and said.
+before it replaces the old one (atomically); any other picture is left as it is, and said. A
+file that cannot be read or is no whole PNG file (signature, chunks with right CRCs, image data
+of the rows its header promises) is an error: it is named, and the exit status is 1.
 
 usage: scripts/png-palette.py FILE.png...
 """
@@ -17,13 +19,25 @@ import zlib
 SIGNATURE = b"\x89PNG\r\n\x1a\n"
 
 
+class Broken(Exception):
+    """A file that is no whole PNG file."""
+
+
 def read_chunks(data):
     if not data.startswith(SIGNATURE):
-        raise ValueError("no PNG signature")
+        raise Broken("no PNG signature")
     pos = len(SIGNATURE)
     while pos < len(data):
+        if pos + 12 > len(data):
+            raise Broken("a chunk is cut off")
         length, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        yield kind, data[pos + 8:pos + 8 + length]
+        if pos + 12 + length > len(data):
+            raise Broken(f"chunk {kind!r} is cut off")
+        body = data[pos + 8:pos + 8 + length]
+        (crc,) = struct.unpack(">I", data[pos + 8 + length:pos + 12 + length])
+        if zlib.crc32(kind + body) != crc:
+            raise Broken(f"chunk {kind!r} has a wrong CRC")
+        yield kind, body
         pos += 12 + length
 
 
@@ -66,11 +80,19 @@ def decode(data):
             idat += body
         elif kind == b"PLTE":
             palette = body
+    if header is None or len(header) != 13 or not idat:
+        raise Broken("no IHDR or no image data")
     width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", header)
     if depth != 8 or interlace != 0 or colour not in (2, 3, 6):
         raise ValueError(f"colour type {colour}, depth {depth}, interlace {interlace}")
     bpp = {2: 3, 3: 1, 6: 4}[colour]
-    rows = unfilter(zlib.decompress(idat), width, height, bpp)
+    try:
+        raw = zlib.decompress(idat)
+    except zlib.error as e:
+        raise Broken(f"image data: {e}") from e
+    if width == 0 or height == 0 or len(raw) != height * (1 + width * bpp):
+        raise Broken(f"{len(raw)} bytes of image data for {width} x {height}")
+    rows = unfilter(raw, width, height, bpp)
     if colour == 3:
         rows = [b"".join(palette[3 * i:3 * i + 3] for i in row) for row in rows]
     elif colour == 6:
@@ -104,11 +126,19 @@ def encode_with_palette(width, height, rows):
 def main(paths):
     failed = False
     for path in paths:
-        with open(path, "rb") as f:
-            old = f.read()
         try:
+            with open(path, "rb") as f:
+                old = f.read()
             picture = decode(old)
-        except (ValueError, KeyError, TypeError, zlib.error, struct.error) as e:
+        except OSError as e:
+            print(f"{path}: cannot be read: {e.strerror}")
+            failed = True
+            continue
+        except Broken as e:
+            print(f"{path}: not a whole PNG file: {e}")
+            failed = True
+            continue
+        except (ValueError, KeyError, TypeError) as e:
             print(f"{path}: left as it is ({e})")
             continue
         new = encode_with_palette(*picture)

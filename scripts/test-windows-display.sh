@@ -18,6 +18,7 @@ source "$root/scripts/wine-display.sh"
 source "$root/scripts/wine-suites.sh"
 cd "$root"
 for variable in "${!GTEST_@}" "${!TESTBRIDGE_@}"; do unset "$variable"; done
+unset JANTREL_TEST_REGISTRY_KEY
 
 passed=0
 failed=0

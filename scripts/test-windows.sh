@@ -21,8 +21,10 @@ locale_sensitive=(portable_tests automation_tests platform_tests settings_tests 
 german=de_DE.UTF-8
 
 # Wine hands the environment on to the programs: a GTEST_FILTER left in the caller's shell would
-# narrow every suite. The suites run whole.
+# narrow every suite, and a JANTREL_TEST_REGISTRY_KEY would move the suites' hives (or, naming no
+# key, take them away). The suites run whole, on the system's hives.
 for variable in "${!GTEST_@}" "${!TESTBRIDGE_@}"; do unset "$variable"; done
+unset JANTREL_TEST_REGISTRY_KEY
 
 rm -rf "$logs"
 mkdir -p "$logs"

@@ -12,7 +12,7 @@
 # Needs: $build (the Windows build folder) and $logs (a folder for the logs); source it before
 # any change of folder, as it starts the script again (by its name as given) under xvfb-run with the
 # same arguments. A script started by a script on the display shares its display and prefix. Defines
-# fail_loudly, end_wineserver and desktop_place, and makes the prefix ready.
+# fail_loudly, stop_wineserver, end_wineserver and desktop_place, and makes the prefix ready.
 
 display_screen="-screen 0 1024x768x24 -dpi 96"
 boot_timeout=300
@@ -58,13 +58,26 @@ desktop_place() {
   echo "$X $Y"
 }
 
+# Ends the prefix's wineserver and waits until it has gone, each step bounded: false when it
+# does not end (a stopped or hung wineserver answers no request, and would hang every wine
+# command). The output goes to the file $1.
+stop_wineserver() {
+  local status=0
+  timeout 60 wineserver -k >>"$1" 2>&1 || status=$?
+  [ "$status" != 124 ] && timeout 60 wineserver -w >>"$1" 2>&1
+}
+
 end_wineserver() {
-  wineserver -k >"$logs/wineserver-x11-end.out" 2>&1 || true
-  wineserver -w >>"$logs/wineserver-x11-end.out" 2>&1 || true
+  stop_wineserver "$logs/wineserver-x11-end.out" || true
 }
 
 if [ "$JANTREL_WINE_DISPLAY" != ready ]; then
   trap end_wineserver EXIT
+  # A wineserver left over from an earlier run (killed, or stopped) would serve this one, on
+  # the display of that run: it ends first.
+  stop_wineserver "$logs/wineserver-x11-leftover.out" ||
+    fail_loudly "the wineserver of $WINEPREFIX does not end within 60 s (a stopped or hung" \
+      "wineserver? end it by its process id)"
 
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     echo "making the Wine prefix $WINEPREFIX"
@@ -102,8 +115,8 @@ if [ "$JANTREL_WINE_DISPLAY" != ready ]; then
   fi
   # The settings count from the next start of the wineserver: the desktop and the graphics
   # driver start anew with them, on this display.
-  wineserver -k >"$logs/wineserver-x11-restart.out" 2>&1 || true
-  wineserver -w >>"$logs/wineserver-x11-restart.out" 2>&1 || true
+  stop_wineserver "$logs/wineserver-x11-restart.out" ||
+    fail_loudly "the wineserver of $WINEPREFIX does not end within 60 s"
 
   marker=jantrel-wine-runs-on-a-display
   if ! timeout "$boot_timeout" wine cmd /c echo "$marker" >"$logs/probe-x11.out" 2>&1 \

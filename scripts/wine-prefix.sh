@@ -9,7 +9,7 @@
 # wine command therefore writes into files, which are read afterwards.
 #
 # Needs: $build (the Windows build folder) and $logs (a folder for the logs). Defines
-# fail_loudly and end_wineserver, and makes the prefix ready.
+# fail_loudly, stop_wineserver and end_wineserver, and makes the prefix ready.
 
 boot_timeout=300
 
@@ -25,9 +25,18 @@ fail_loudly() {
   exit 1
 }
 
+# Ends the prefix's wineserver and waits until it has gone, each step bounded: false when it
+# does not end (a stopped or hung wineserver answers no request, and would hang every wine
+# command). The output goes to the file $1.
+stop_wineserver() {
+  local status=0
+  timeout 60 wineserver -k >>"$1" 2>&1 || status=$?
+  [ "$status" != 124 ] && timeout 60 wineserver -w >>"$1" 2>&1
+}
+
 end_wineserver() {
   if command -v wineserver >/dev/null; then
-    wineserver -k >"$logs/wineserver-end.out" 2>&1 || true
+    stop_wineserver "$logs/wineserver-end.out" || true
   fi
 }
 trap end_wineserver EXIT
@@ -35,6 +44,12 @@ trap end_wineserver EXIT
 for tool in wine wineboot wineserver; do
   command -v "$tool" >/dev/null || fail_loudly "$tool is not installed (scripts/install-deps.sh)"
 done
+
+# A wineserver left over from an earlier run (killed, or stopped) would serve this one: it ends
+# first.
+stop_wineserver "$logs/wineserver-leftover.out" ||
+  fail_loudly "the wineserver of $WINEPREFIX does not end within 60 s (a stopped or hung" \
+    "wineserver? end it by its process id)"
 
 # The prefix: made on first use (8 to 12 seconds), then headless with the null graphics driver.
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
@@ -61,8 +76,8 @@ if fc-list 2>/dev/null | grep -q "ipag.ttf"; then
 fi
 # The desktop of a new prefix may have started before the graphics driver was set: a new
 # wineserver starts it again with the null driver.
-wineserver -k >"$logs/wineserver-restart.out" 2>&1 || true
-wineserver -w >>"$logs/wineserver-restart.out" 2>&1 || true
+stop_wineserver "$logs/wineserver-restart.out" ||
+  fail_loudly "the wineserver of $WINEPREFIX does not end within 60 s"
 
 # Wine itself runs a program and hands back its output and exit code.
 marker=jantrel-wine-runs

@@ -223,8 +223,8 @@ int main(int argc, char** argv) {
     for (const std::string& line : program) text += line + "\n";
     if (a.hasOut) {
         if (std::string problem; !platform::WriteFileAtomically(a.out, text, &problem)) {
-            std::cerr << "jantrel-host: cannot write the part program to '" << a.out
-                      << "': " << problem << '\n';
+            std::cerr << "jantrel-host: cannot write the part program to '"
+                      << host::ShownText(a.out) << "': " << problem << '\n';
             return host::status::Misfit;
         }
     } else {

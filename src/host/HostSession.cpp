@@ -9,6 +9,7 @@
 #include "automation/IgnoreErrors.h"
 #include "automation/VariantArray.h"
 #include "host/ContextServer.h"
+#include "host/ShownText.h"
 #include "host/ZedraObject.h"
 #include "platform/forms/Base64.h"
 #include "platform/system/Events.h"
@@ -427,7 +428,7 @@ void HostSession::SaveScreenshot(int32_t hWnd, const std::string& name) {
         problem = e.Description();
     }
     if (png && platform::WriteFileAtomically(path, *png, &problem)) return;
-    m_ScreenshotProblems.push_back("'" + path + "': " + problem);
+    m_ScreenshotProblems.push_back("'" + ShownText(path) + "': " + problem);
 }
 
 void HostSession::ShowMessage(const std::string& text) {

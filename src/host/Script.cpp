@@ -34,11 +34,27 @@ Point3 ParsePoint(const std::string& args, int number, const std::string& keywor
     return Point3{v[0], v[1], v[2]};
 }
 
+// The script with every line end an LF: an editor may end lines in LF, CR LF or a lone CR (as
+// old Mac editors do). Read as LF lines only, a script of lone CRs would be one line, all a
+// comment when its first line is one, and the session would run without the script.
+std::string WithLfLineEnds(const std::string& content) {
+    std::string text;
+    text.reserve(content.size());
+    for (size_t i = 0; i < content.size(); ++i) {
+        if (content[i] != '\r') {
+            text += content[i];
+        } else if (i + 1 == content.size() || content[i + 1] != '\n') {
+            text += '\n';
+        }
+    }
+    return text;
+}
+
 }  // namespace
 
 std::vector<ScriptLine> ParseScript(const std::string& content) {
     std::vector<ScriptLine> lines;
-    std::istringstream in(content);
+    std::istringstream in(WithLfLineEnds(content));
     std::string raw;
     int number = 0;
     while (std::getline(in, raw)) {

@@ -38,6 +38,36 @@ TEST(Script, ReadsEveryInstructionAndSkipsCommentsAndBlankLines) {
     EXPECT_EQ(lines[12].kind, ScriptLine::Kind::Help);
 }
 
+TEST(Script, TakesLfCrLfAndLoneCrAsLineEnds) {
+    const struct {
+        const char* script;
+        const char* what;
+    } cases[] = {
+        {"# moves\nstart 1 2 3\nat 4 5 6\n\nanswer R\n", "LF"},
+        {"# moves\r\nstart 1 2 3\r\nat 4 5 6\r\n\r\nanswer R\r\n", "CR LF"},
+        {"# moves\rstart 1 2 3\rat 4 5 6\r\ranswer R\r", "lone CR"},
+        {"# moves\rstart 1 2 3\r\nat 4 5 6\n\r\nanswer R", "mixed, no end at the end"},
+    };
+    for (const auto& c : cases) {
+        const auto lines = host::ParseScript(c.script);
+        ASSERT_EQ(lines.size(), 3u) << c.what;
+        EXPECT_EQ(lines[0].kind, ScriptLine::Kind::Start) << c.what;
+        EXPECT_EQ(lines[0].number, 2) << c.what;
+        EXPECT_DOUBLE_EQ(lines[1].position.z, 6) << c.what;
+        EXPECT_EQ(lines[1].number, 3) << c.what;
+        EXPECT_EQ(lines[2].text, "R") << c.what;
+        EXPECT_EQ(lines[2].number, 5) << c.what;
+    }
+    try {
+        host::ParseScript("answer\rjump\r");
+        ADD_FAILURE() << "accepted an unknown instruction after a lone CR";
+    } catch (const host::ScriptError& e) {
+        EXPECT_NE(std::string(e.what()).find("line 2: unknown instruction 'jump'"),
+                  std::string::npos)
+            << e.what();
+    }
+}
+
 TEST(Script, RejectsLinesItCannotReadNamingTheLine) {
     using namespace std::string_view_literals;
     const struct {

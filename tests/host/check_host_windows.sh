@@ -18,6 +18,9 @@
 # (in the prefix of the build, made ready by scripts/wine-prefix.sh, whose wineserver ends with
 # this script)
 set -u
+# Wine converts Unix names (the host's, the work folder's) with the Unix locale's encoding: in the
+# C locale only ASCII names reach the program. The checks run in C.UTF-8, whatever the caller's.
+export LC_ALL=C.UTF-8
 host=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 work=$(mktemp -d)
 build=$(cd "$(dirname "$host")/.." && pwd)
@@ -131,8 +134,41 @@ status=$?
   fail "a registered local server with --in-process: exit status $status, output '$(cat "$work/registered/out")'"
 timeout 60 wine reg delete "HKCU\\$JANTREL_TEST_REGISTRY_KEY" /f >"$logs/reg.out" 2>&1 </dev/null
 
+# A JANTREL_TEST_REGISTRY_KEY that names no key the system can make (empty, a level longer than
+# 255 characters, a backslash first) leaves the session without a registry: standard error names
+# the variable, the prefix's own hives stay untouched, and an agent that must store its settings
+# (Italian, whose texts are missing: the missing-language case) cannot be started (exit 3). A
+# backslash at the end is no problem: the key is made without it.
+real_key='HKLM\SOFTWARE\Hollerstam'
+timeout 60 wine reg query "$real_key" >"$logs/reg-real.out" 2>&1 </dev/null
+real_before=$?
+long_level=$(printf '%0300d' 0)
+for key in '' "Software\\$long_level" '\Software\JantrelHostCheckLead'; do
+  mkdir -p "$work/bad-key"
+  (cd "$work/bad-key" && JANTREL_TEST_REGISTRY_KEY=$key timeout 60 wine "$host" --in-process \
+    --language 1040 --script 'Z:'"${work//\//\\}"'\script' >out 2>err </dev/null)
+  status=$?
+  [ "$status" = 3 ] || fail "JANTREL_TEST_REGISTRY_KEY='$key': exit status $status, not 3"
+  grep -qF "JANTREL_TEST_REGISTRY_KEY '$key' cannot be the registry of this process" \
+    "$work/bad-key/err" ||
+    fail "JANTREL_TEST_REGISTRY_KEY='$key': standard error does not say why:" \
+      "$(cat "$work/bad-key/err")"
+done
+if [ "$real_before" != 0 ] &&
+  timeout 60 wine reg query "$real_key" >"$logs/reg-real.out" 2>&1 </dev/null; then
+  fail "a JANTREL_TEST_REGISTRY_KEY that cannot be made let the session write $real_key"
+fi
+(cd "$work/bad-key" && JANTREL_TEST_REGISTRY_KEY="$JANTREL_TEST_REGISTRY_KEY\\" timeout 60 \
+  wine "$host" --in-process --language 1040 --script 'Z:'"${work//\//\\}"'\script' >out \
+  2>err </dev/null)
+status=$?
+[ "$status" = 0 ] ||
+  fail "JANTREL_TEST_REGISTRY_KEY with a backslash at the end: exit status $status:" \
+    "$(cat "$work/bad-key/err")"
+timeout 60 wine reg delete "HKCU\\$JANTREL_TEST_REGISTRY_KEY" /f >"$logs/reg.out" 2>&1 </dev/null
+
 if [ "$failures" = 0 ]; then
-  echo "jantrel-host checks under Wine: passed (agent window $shown, message box $box; a registered local server refused)"
+  echo "jantrel-host checks under Wine: passed (agent window $shown, message box $box; a registered local server refused; registry keys that cannot be made refused)"
 else
   echo "jantrel-host checks under Wine: $failures failed"
   exit 1

@@ -42,8 +42,9 @@
 #     is imported there), exported with `reg export` after the session for expected.reg;
 #   - the cases of windows_skipped below, each with the reason, cannot arise on Windows;
 #   - expected.out.win or expected.err.win, where a case has one, stands for expected.out or
-#     expected.err: out-unwritable's message ends in the system's own description of the error
-#     (FormatMessage: "Path not found" under Wine) where Linux has the C library's.
+#     expected.err: out-unwritable's and out-name-shown's messages end in the system's own
+#     description of the error (FormatMessage: "Path not found", "Invalid name" under Wine) where
+#     Linux has the C library's.
 set -u
 wine_mode=0
 if [ "${1:-}" = --wine ]; then
@@ -144,6 +145,9 @@ normal_locale() {
 # Every case runs in the C locale unless its env names another: the caller's locale must not
 # change the decimal separator or the language of a case.
 while IFS= read -r v; do unset "$v"; done < <(compgen -e | grep -E '^(LANG|LANGUAGE|LC_[A-Z]+)$')
+# Wine converts Unix names (the host's, the run folder's) with the Unix locale's encoding: in
+# the C locale only ASCII names reach the program, so under Wine the C locale is C.UTF-8.
+[ "$wine_mode" = 1 ] && export LANG=C.UTF-8
 
 installed_locales=$(locale -a | while IFS= read -r l; do normal_locale "$l"; done)
 

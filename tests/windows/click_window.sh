@@ -46,6 +46,9 @@ exec 3<>"$work/in"
 export JANTREL_TEST_REGISTRY_KEY='Software\JantrelClickWindow'
 timeout 60 wine reg delete "HKCU\\$JANTREL_TEST_REGISTRY_KEY" /f >"$work/reg.out" 2>&1 </dev/null ||
   true
+# The trace exists before the session starts: wait_for follows it from its first line, and the
+# session's own redirection may come after the first wait_for has begun.
+: >"$work/err"
 (cd "$work" && LC_ALL=C.UTF-8 exec wine "$host" --in-process --trace --language 1033 \
   --info 'part.ini') <&3 >"$work/out" 2>"$work/err" &
 pid=$!

@@ -28,6 +28,8 @@ trap 'kill "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
 
 mkfifo "$work/in"
 exec 3<>"$work/in"
+# The trace exists before the session starts: wait_for follows it from its first line.
+: >"$work/err"
 "$host" --trace --language 1033 --info "$work/part.ini" <&3 >"$work/out" 2>"$work/err" &
 pid=$!
 

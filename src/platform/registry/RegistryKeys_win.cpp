@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <string_view>
@@ -13,6 +14,7 @@
 
 #include "platform/registry/RegistryForTesting.h"
 #include "platform/registry/RegistryNames.h"
+#include "platform/system/SystemError.h"
 #include "platform/system/Text.h"
 #include "platform/system/Utf16.h"
 
@@ -74,34 +76,51 @@ Handles& OpenHandles() {
 // variable JANTREL_TEST_REGISTRY_KEY names a key under HKEY_CURRENT_USER, this process's
 // HKEY_CLASSES_ROOT, HKEY_CURRENT_USER and HKEY_LOCAL_MACHINE are its subkeys of those names
 // (made when missing), so that each run has a registry of its own, empty unless the test put
-// keys there. Without the variable the hives are the system's.
-void RedirectHivesForTesting() {
-    wchar_t root[512];
-    const DWORD length = ::GetEnvironmentVariableW(L"JANTREL_TEST_REGISTRY_KEY", root,
-                                                   static_cast<DWORD>(std::size(root)));
-    if (length == 0 || length >= std::size(root)) return;
+// keys there. Without the variable the hives are the system's. A variable that names no key
+// the system can make (empty, too long, a backslash first) leaves this process without hives:
+// false, and standard error says why, so that a test never writes the user's own keys.
+bool RedirectHivesForTesting() {
+    const wchar_t* const variable = L"JANTREL_TEST_REGISTRY_KEY";
+    const DWORD size = ::GetEnvironmentVariableW(variable, nullptr, 0);
+    if (size == 0 && ::GetLastError() == ERROR_ENVVAR_NOT_FOUND) return true;
+    std::wstring root(size, L'\0');
+    root.resize(::GetEnvironmentVariableW(variable, root.data(), size));
+    auto refuse = [&](const std::string& why) {
+        const std::string message = "JANTREL_TEST_REGISTRY_KEY '" + Utf8FromWide(root) +
+                                    "' cannot be the registry of this process: " + why +
+                                    "; every registry call fails\n";
+        std::fwrite(message.data(), 1, message.size(), stderr);
+        std::fflush(stderr);
+        return false;
+    };
+    if (root.empty()) return refuse("it names no key");
     HKEY rootKey = nullptr;
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, root, 0, nullptr, REG_OPTION_NON_VOLATILE,
-                        KEY_ALL_ACCESS, nullptr, &rootKey, nullptr) != ERROR_SUCCESS)
-        return;
+    LSTATUS rc =
+        RegCreateKeyExW(HKEY_CURRENT_USER, root.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                        KEY_ALL_ACCESS, nullptr, &rootKey, nullptr);
+    if (rc != ERROR_SUCCESS) return refuse(SystemErrorText(rc));
     const std::pair<HKEY, const wchar_t*> hives[] = {{HKEY_CLASSES_ROOT, L"HKEY_CLASSES_ROOT"},
                                                      {HKEY_CURRENT_USER, L"HKEY_CURRENT_USER"},
                                                      {HKEY_LOCAL_MACHINE, L"HKEY_LOCAL_MACHINE"}};
     // Each hive's key is opened before any hive is overridden: the keys stay open for the
     // process's life, as the hives do.
-    for (const auto& [system, name] : hives) {
-        HKEY hive = nullptr;
-        if (RegCreateKeyExW(rootKey, name, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
-                            nullptr, &hive, nullptr) == ERROR_SUCCESS)
-            RegOverridePredefKey(system, hive);
+    HKEY opened[std::size(hives)] = {};
+    for (size_t i = 0; i < std::size(hives) && rc == ERROR_SUCCESS; ++i) {
+        rc = RegCreateKeyExW(rootKey, hives[i].second, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                             KEY_ALL_ACCESS, nullptr, &opened[i], nullptr);
     }
+    for (size_t i = 0; i < std::size(hives) && rc == ERROR_SUCCESS; ++i)
+        rc = RegOverridePredefKey(hives[i].first, opened[i]);
     RegCloseKey(rootKey);
+    if (rc != ERROR_SUCCESS) return refuse(SystemErrorText(rc));
+    return true;
 }
 
-// The system's hive for a hive of Registry.h; nullptr for any other number.
+// The system's hive for a hive of Registry.h; nullptr for any other number, and for every
+// number when JANTREL_TEST_REGISTRY_KEY cannot be taken in place of the hives.
 HKEY SystemHive(RegKeyHandle hKey) {
-    static const bool redirected = (RedirectHivesForTesting(), true);
-    (void)redirected;
+    static const bool usable = RedirectHivesForTesting();
+    if (!usable) return nullptr;
     static const HKEY systemHives[] = {HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE,
                                        HKEY_USERS, HKEY_CURRENT_CONFIG};
     for (size_t i = 0; i < std::size(kPlatformHives); ++i) {
