@@ -64,7 +64,7 @@ Variant WholeNumber(T value) {
     }
     const double d = static_cast<double>(value);
     constexpr double kExact = 9007199254740992.0;  // 2^53
-    if (std::fabs(d) <= kExact) return Variant(d);
+    if (std::fabs(d) <= kExact && static_cast<T>(d) == value) return Variant(d);
     automation::RaiseError(err::Overflow, kSource);
 }
 
