@@ -167,7 +167,8 @@ automation::Variant RemoteDispatch::invoke(std::string_view member, automation::
     DISPID named = DISPID_PROPERTYPUT;
     DISPPARAMS params = {call.Refs(), put ? &named : nullptr, static_cast<UINT>(args.size()),
                          put ? 1u : 0u};
-    WORD flags = DISPATCH_METHOD;
+    // A method call also reads a property of that name, as late-bound VB calls members.
+    WORD flags = DISPATCH_METHOD | DISPATCH_PROPERTYGET;
     if (kind == automation::Kind::PropertyGet) flags = DISPATCH_PROPERTYGET;
     if (put)
         flags = args.back().Type() == automation::VarType::Object ? DISPATCH_PROPERTYPUTREF

@@ -15,7 +15,8 @@ namespace com {
 
 // An automation object over an IDispatch (another apartment's, another process's, or a script's
 // object). invoke() finds the member's DISPID (GetIDsOfNames, kept per name) and calls
-// IDispatch::Invoke: a method as DISPATCH_METHOD, a get as DISPATCH_PROPERTYGET, a put as
+// IDispatch::Invoke: a method as DISPATCH_METHOD | DISPATCH_PROPERTYGET (as late-bound VB calls
+// a member whose result it uses), a get as DISPATCH_PROPERTYGET, a put as
 // DISPATCH_PROPERTYPUT (DISPATCH_PROPERTYPUTREF for an object, PUT again when the object does
 // not take that) with the value as the named argument DISPID_PROPERTYPUT. The arguments go as
 // VT_BYREF | VT_VARIANT, so what the callee changes comes back into the caller's Args.

@@ -72,6 +72,11 @@ TEST_F(RemoteDispatchTest, ByReferenceChangesComeBackToTheCaller) {
     automation::Args args = {Variant(int16_t{21})};
     proxy->invoke("Twice", Kind::Method, args);
     EXPECT_TRUE(Same(args[0], Variant(int32_t{42})));
+    EXPECT_EQ(echo->lastKind, Kind::Method);
+    // A property called as a method is read, as a late-bound call of VB reads it.
+    automation::Args none;
+    proxy->invoke("Value", Kind::Method, none);
+    EXPECT_EQ(echo->lastKind, Kind::PropertyGet);
     automation::VariantArray array(automation::Bounds{1, 2}, automation::Bounds{0, 1});
     array.At(2, 1) = Variant("moved");
     automation::Args set = {Variant(false), Variant(array)};

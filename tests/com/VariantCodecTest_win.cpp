@@ -163,6 +163,33 @@ TEST_F(VariantCodecTest, OtherNumericTypesReadAsAutomationConvertsThem) {
     }
 }
 
+TEST_F(VariantCodecTest, ArraysOfOtherElementTypesReadAsArraysOfVariants) {
+    SAFEARRAYBOUND bounds[2] = {{2, -1}, {1, 3}};  // (-1 To 0, 3 To 3)
+    SAFEARRAY* longs = SafeArrayCreate(VT_I4, 2, bounds);
+    SAFEARRAY* texts = SafeArrayCreate(VT_BSTR, 1, bounds);
+    LONG at[2] = {0, 3};
+    LONG seven = 7;
+    ASSERT_EQ(SafeArrayPutElement(longs, at, &seven), S_OK);
+    BSTR text = SysAllocStringLen(L"t\0u", 3);
+    ASSERT_EQ(SafeArrayPutElement(texts, at, text), S_OK);
+    SysFreeString(text);
+    VariantArray expected_longs(Bounds{-1, 0}, Bounds{3, 3});
+    expected_longs.At(-1, 3) = Variant(int32_t{0});
+    expected_longs.At(0, 3) = Variant(int32_t{7});
+    VariantArray expected_texts(Bounds{-1, 0});
+    expected_texts.At(-1) = Variant(std::string());
+    expected_texts.At(0) = Variant(std::string("t\0u", 3));
+    VARIANT v;
+    v.vt = VT_ARRAY | VT_I4;
+    v.parray = longs;
+    EXPECT_TRUE(Same(FromVariant(v), Variant(expected_longs)));
+    v.vt = VT_ARRAY | VT_BSTR;
+    v.parray = texts;
+    EXPECT_TRUE(Same(FromVariant(v), Variant(expected_texts)));
+    SafeArrayDestroy(longs);
+    SafeArrayDestroy(texts);
+}
+
 // A COM object that answers IUnknown only.
 class PlainUnknown : public IUnknown {
   public:
