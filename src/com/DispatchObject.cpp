@@ -1,5 +1,6 @@
 #include "com/DispatchObject.h"
 
+#include <atomic>
 #include <exception>
 #include <string>
 
@@ -16,14 +17,14 @@ namespace {
 const IID kIidDispatchObject = {
     0x5c0b2e7a, 0x8f41, 0x4d3b, {0x9a, 0x6e, 0x2b, 0x7c, 0x1d, 0x0f, 0x4a, 0x93}};
 
-// The DispatchObject of each automation object while it exists. Only the apartment's thread
-// touches it (single-threaded apartment).
+// The DispatchObject of each automation object while it exists, per apartment: a
+// single-threaded apartment is its thread, and COM calls an object on its apartment's thread.
 std::unordered_map<automation::Dispatch*, DispatchObject*>& Live() {
-    static std::unordered_map<automation::Dispatch*, DispatchObject*> live;
+    thread_local std::unordered_map<automation::Dispatch*, DispatchObject*> live;
     return live;
 }
 
-LONG g_lCount = 0;
+std::atomic<long> g_lCount{0};
 
 // The scode that stands for an automation error number.
 SCODE ScodeOf(int32_t number) {

@@ -34,10 +34,12 @@ namespace com {
 // apartments there.
 class DispatchObject final : public IDispatch {
   public:
-    // The COM object over obj, with one reference for the caller: the one that exists while it
-    // does (the same object keeps one identity), else a new one.
+    // The COM object over obj, with one reference for the caller: the one of this apartment
+    // that exists while it does (the same object keeps one identity), else a new one.
     static IDispatch* Wrap(const automation::ObjectRef& obj);
-    // The automation object when unknown is one of ours (in this apartment), else empty.
+    // The automation object when unknown is one of ours in this apartment, else empty. An
+    // object that went to another apartment or process and comes back is unmarshalled as the
+    // original pointer, so it is found; a proxy of another apartment's object is not ours.
     static automation::ObjectRef Unwrap(IUnknown* unknown);
     // How many DispatchObjects exist now in this process (for tests of reference counting).
     static long Count();
