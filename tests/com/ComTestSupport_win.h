@@ -50,6 +50,7 @@ class EchoObject : public automation::Dispatch {
         using automation::NamesEqual;
         ++calls;
         lastKind = kind;
+        callThread = GetCurrentThreadId();
         if (NamesEqual(member, "Value")) {
             if (kind == Kind::PropertyPut) {
                 automation::CheckArgCount(args, 1);
@@ -104,6 +105,7 @@ class EchoObject : public automation::Dispatch {
 
     int calls = 0;
     automation::Kind lastKind = automation::Kind::Method;
+    DWORD callThread = 0;  // the thread of the last call
 
   private:
     bool m_bListed;
