@@ -1,6 +1,8 @@
 #include "com/RemoteDispatch.h"
 
 #include <cstdio>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "automation/AutomationError.h"
@@ -131,15 +133,47 @@ AutomationError ForeignError(HRESULT hr) {
     return AutomationError(number, source, description);
 }
 
-std::shared_ptr<RemoteDispatch> RemoteDispatch::Wrap(IDispatch* dispatch) {
-    return std::shared_ptr<RemoteDispatch>(new RemoteDispatch(dispatch));
+namespace {
+
+// The proxy of each COM object (by its IUnknown, its identity) while the proxy exists, per
+// apartment: the same object always comes back as the same automation object.
+std::unordered_map<IUnknown*, std::weak_ptr<RemoteDispatch>>& Proxies() {
+    thread_local std::unordered_map<IUnknown*, std::weak_ptr<RemoteDispatch>> proxies;
+    return proxies;
 }
 
-RemoteDispatch::RemoteDispatch(IDispatch* dispatch) : m_pDispatch(dispatch) {
+IUnknown* IdentityOf(IDispatch* dispatch) {
+    IUnknown* identity = nullptr;
+    if (FAILED(dispatch->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity))) ||
+        identity == nullptr)
+        return dispatch;
+    identity->Release();  // the object keeps it while the proxy keeps the object
+    return identity;
+}
+
+}  // namespace
+
+std::shared_ptr<RemoteDispatch> RemoteDispatch::Wrap(IDispatch* dispatch) {
+    IUnknown* identity = IdentityOf(dispatch);
+    auto& proxies = Proxies();
+    auto it = proxies.find(identity);
+    if (it != proxies.end()) {
+        if (auto proxy = it->second.lock()) return proxy;
+    }
+    std::shared_ptr<RemoteDispatch> proxy(new RemoteDispatch(dispatch, identity));
+    proxies[identity] = proxy;
+    return proxy;
+}
+
+RemoteDispatch::RemoteDispatch(IDispatch* dispatch, IUnknown* identity)
+    : m_pDispatch(dispatch), m_pIdentity(identity) {
     m_pDispatch->AddRef();
 }
 
 RemoteDispatch::~RemoteDispatch() {
+    auto& proxies = Proxies();
+    auto it = proxies.find(m_pIdentity);
+    if (it != proxies.end() && it->second.expired()) proxies.erase(it);
     m_pDispatch->Release();
 }
 

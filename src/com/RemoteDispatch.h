@@ -28,7 +28,8 @@ namespace com {
 // any other failure maps as the D-Bus bridge maps a foreign error (ForeignError()).
 class RemoteDispatch final : public automation::Dispatch {
   public:
-    // The automation object over dispatch (one reference added, released by the proxy).
+    // The automation object over dispatch (one reference added, released by the proxy): the one
+    // of this apartment that exists for the same COM object (the same IUnknown), else a new one.
     static std::shared_ptr<RemoteDispatch> Wrap(IDispatch* dispatch);
     ~RemoteDispatch() override;
     RemoteDispatch(const RemoteDispatch&) = delete;
@@ -41,10 +42,11 @@ class RemoteDispatch final : public automation::Dispatch {
                                automation::Args& args) override;
 
   private:
-    explicit RemoteDispatch(IDispatch* dispatch);
+    RemoteDispatch(IDispatch* dispatch, IUnknown* identity);
     DISPID IdOf(std::string_view member);
 
     IDispatch* m_pDispatch;
+    IUnknown* m_pIdentity;  // the object's IUnknown, the key of the apartment's proxies
     std::unordered_map<std::string, DISPID> m_Ids;  // folded name -> DISPID
 };
 

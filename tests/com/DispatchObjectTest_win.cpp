@@ -39,6 +39,7 @@ struct Call {
     HRESULT hr = S_OK;
     ComVariant result;
     EXCEPINFO exception = {};
+    UINT argumentError = 99;
     ~Call() {
         SysFreeString(exception.bstrSource);
         SysFreeString(exception.bstrDescription);
@@ -52,9 +53,8 @@ void Invoke(IDispatch* dispatch, DISPID id, WORD flags, std::vector<VARIANT> arg
     DISPID named = DISPID_PROPERTYPUT;
     DISPPARAMS params = {reversed.empty() ? nullptr : reversed.data(), put ? &named : nullptr,
                          static_cast<UINT>(reversed.size()), put ? 1u : 0u};
-    UINT argumentError = 0;
     call.hr = dispatch->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &params, call.result.get(),
-                               &call.exception, &argumentError);
+                               &call.exception, &call.argumentError);
 }
 
 VARIANT Long(LONG value) {
@@ -238,6 +238,18 @@ TEST_F(DispatchObjectTest, ErrorsCrossAsExceptionInfo) {
     EXPECT_EQ(mismatch.hr, DISP_E_EXCEPTION);
     EXPECT_EQ(mismatch.exception.scode, MAKE_HRESULT(SEVERITY_ERROR, FACILITY_CONTROL, 13));
     VariantClear(&text);
+    // An argument that has no automation value: error 13, and which argument it was (DISPPARAMS
+    // order: the first of two is the last there).
+    VARIANT date;
+    date.vt = VT_DATE;
+    date.date = 45000.5;
+    Call unreadable;
+    Invoke(dispatch.get(), IdOf(dispatch.get(), L"Add"), DISPATCH_METHOD, {date, Long(1)},
+           unreadable);
+    EXPECT_EQ(unreadable.hr, DISP_E_EXCEPTION);
+    EXPECT_EQ(unreadable.exception.scode, MAKE_HRESULT(SEVERITY_ERROR, FACILITY_CONTROL, 13));
+    EXPECT_EQ(unreadable.argumentError, 1u);
+    EXPECT_EQ(echo->calls, 5);  // the four failing calls and Add with text; not this one
     Call unknown;
     Invoke(dispatch.get(), 999, DISPATCH_METHOD, {}, unknown);
     EXPECT_EQ(unknown.hr, DISP_E_MEMBERNOTFOUND);

@@ -242,6 +242,8 @@ TEST_F(RemoteDispatchTest, TheProxyReleasesTheObject) {
     std::weak_ptr<EchoObject> watch = echo;
     auto proxy = ProxyOf(echo);
     echo.reset();
+    // The same COM object, through IDispatch or another pointer of it, has one proxy.
+    EXPECT_EQ(RemoteDispatch::Wrap(proxy->Get()), proxy);
     EXPECT_FALSE(watch.expired());
     proxy.reset();
     EXPECT_TRUE(watch.expired());
