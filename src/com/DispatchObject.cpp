@@ -20,8 +20,9 @@ const IID kIidDispatchObject = {
 // The DispatchObject of each automation object while it exists, per apartment: a
 // single-threaded apartment is its thread, and COM calls an object on its apartment's thread.
 std::unordered_map<automation::Dispatch*, DispatchObject*>& Live() {
-    thread_local std::unordered_map<automation::Dispatch*, DispatchObject*> live;
-    return live;
+    // Never destroyed: an object released while the thread or the process ends still finds it.
+    thread_local auto* table = new std::unordered_map<automation::Dispatch*, DispatchObject*>();
+    return *table;
 }
 
 std::atomic<long> g_lCount{0};

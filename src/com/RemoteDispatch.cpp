@@ -138,8 +138,9 @@ namespace {
 // The proxy of each COM object (by its IUnknown, its identity) while the proxy exists, per
 // apartment: the same object always comes back as the same automation object.
 std::unordered_map<IUnknown*, std::weak_ptr<RemoteDispatch>>& Proxies() {
-    thread_local std::unordered_map<IUnknown*, std::weak_ptr<RemoteDispatch>> proxies;
-    return proxies;
+    // Never destroyed: an object released while the thread or the process ends still finds it.
+    thread_local auto* table = new std::unordered_map<IUnknown*, std::weak_ptr<RemoteDispatch>>();
+    return *table;
 }
 
 IUnknown* IdentityOf(IDispatch* dispatch) {
