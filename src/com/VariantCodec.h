@@ -27,8 +27,12 @@
 // holds them exactly, else error 6; VT_CY and VT_DECIMAL as Double (as CDbl reads them);
 // arrays of those element types as arrays of Variants. Error 13 for everything else (VT_DATE
 // among them: automation here has no date type, and a date as a number would change meaning).
-// Malformed input (a null BSTR pointer behind VT_BYREF, an array with absurd bounds or more
-// than 2 dimensions, nesting beyond kMaxNesting) raises an automation error, never a crash.
+// A null BSTR in VT_BSTR is the empty text (the convention of automation). Malformed input is
+// error 5 with a description that says what is wrong: a null pointer behind VT_BYREF (a
+// by-reference text, number or Variant that points nowhere), an array VARIANT without an array,
+// an array of more than 2 dimensions, more than kMaxElements elements, or bounds beyond the
+// largest Long, an array whose element type is not the one its VARIANT declares, nesting deeper
+// than kMaxNesting. Never a crash.
 namespace com {
 
 inline constexpr int kMaxNesting = 16;                 // arrays inside arrays
