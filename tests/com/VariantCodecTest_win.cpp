@@ -35,6 +35,17 @@ std::pair<int32_t, std::string> ErrorOf(const std::function<void()>& fn) {
     return {0, {}};
 }
 
+// Arrays in arrays, levels deep.
+Variant Nested(int levels) {
+    Variant value(int32_t{1});
+    for (int level = 0; level < levels; ++level) {
+        VariantArray wrapper(Bounds{0, 0});
+        wrapper.At(0) = value;
+        value = Variant(wrapper);
+    }
+    return value;
+}
+
 class VariantCodecTest : public ::testing::Test {
   protected:
     com_testing::Apartment m_Apartment;
@@ -222,14 +233,8 @@ TEST_F(VariantCodecTest, MalformedInputIsAnErrorNeverACrash) {
     SAFEARRAYBOUND four = {4, 0};
     SAFEARRAY* longs = SafeArrayCreate(VT_I4, 1, &four);
     // Arrays nested one deeper than the limit.
-    Variant deep = Variant(int32_t{1});
-    for (int level = 0; level <= com::kMaxNesting; ++level) {
-        VariantArray wrapper(Bounds{0, 0});
-        wrapper.At(0) = deep;
-        deep = Variant(wrapper);
-    }
     ComVariant too_deep;
-    ToVariant(deep, too_deep.get());
+    ToVariant(Nested(com::kMaxNesting + 1), too_deep.get());
 
     struct Row {
         const char* name;
@@ -275,6 +280,41 @@ TEST_F(VariantCodecTest, MalformedInputIsAnErrorNeverACrash) {
     SafeArrayDestroy(longs);
     SafeArrayDestroyDescriptor(huge);
     SafeArrayDestroyDescriptor(past_end);
+}
+
+TEST_F(VariantCodecTest, TheLimitsAreExactAndOneBeyondIsRefused) {
+    struct Row {
+        const char* name;
+        ULONG elements;  // of a one-dimensional array of Longs
+        int nesting;
+        bool accepted;
+    };
+    const Row rows[] = {
+        {"kMaxElements", static_cast<ULONG>(com::kMaxElements), 0, true},
+        {"one element more", static_cast<ULONG>(com::kMaxElements) + 1, 0, false},
+        {"kMaxNesting arrays in arrays", 1, com::kMaxNesting, true},
+        {"one level more", 1, com::kMaxNesting + 1, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ComVariant v;
+        if (row.nesting > 0) {
+            ToVariant(Nested(row.nesting), v.get());
+        } else {
+            SAFEARRAYBOUND bound = {row.elements, 1};
+            (*v.get()).parray = SafeArrayCreate(VT_I4, 1, &bound);
+            ASSERT_NE((*v).parray, nullptr);
+            (*v.get()).vt = VT_ARRAY | VT_I4;
+        }
+        const auto [number, description] = ErrorOf([&] {
+            const Variant value = FromVariant(*v);
+            if (row.nesting == 0) {
+                EXPECT_EQ(value.AsArray().LBound(), 1);
+                EXPECT_EQ(value.AsArray().UBound(), static_cast<int32_t>(row.elements));
+            }
+        });
+        EXPECT_EQ(number, row.accepted ? 0 : 5) << description;
+    }
 }
 
 TEST_F(VariantCodecTest, ByReferenceValuesReadAsTheValue) {
