@@ -27,8 +27,8 @@ namespace com {
 // An automation error of the member, or of an argument that cannot be read, is
 // DISP_E_EXCEPTION with an EXCEPINFO: scode MAKE_HRESULT(SEVERITY_ERROR, FACILITY_CONTROL,
 // number) for the run-time errors 1..65535, the number itself for the negative ones (object
-// errors, vbObjectError + n, already HRESULTs), wCode 0, the source and the description exact.
-// An unknown DISPID is DISP_E_MEMBERNOTFOUND.
+// errors, vbObjectError + n, already HRESULTs), 440 (automation error) for any other number;
+// wCode 0; the source and the description exact. An unknown DISPID is DISP_E_MEMBERNOTFOUND.
 //
 // It lives in the single-threaded apartment of the loop's thread; COM brings calls of other
 // apartments there.
