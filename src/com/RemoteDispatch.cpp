@@ -90,15 +90,11 @@ class CallArgs {
             VariantInit(&m_Values[i]);
             VariantInit(&m_Refs[i]);
         }
-        for (std::size_t i = 0; i < n; ++i) {
-            ToVariant(args[i], &m_Values[i]);
-            VARIANT& ref = m_Refs[n - 1 - i];
-            if (lastByValue && i == n - 1) {
-                ref = m_Values[i];  // a put's value goes by value; it is cleared through m_Values
-            } else {
-                ref.vt = VT_BYREF | VT_VARIANT;
-                ref.pvarVal = &m_Values[i];
-            }
+        try {
+            Convert(args, lastByValue);
+        } catch (...) {
+            for (VARIANT& v : m_Values) VariantClear(&v);
+            throw;
         }
     }
     ~CallArgs() {
@@ -111,6 +107,20 @@ class CallArgs {
     const VARIANT& Value(std::size_t i) const { return m_Values[i]; }
 
   private:
+    void Convert(const automation::Args& args, bool lastByValue) {
+        const std::size_t n = args.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            ToVariant(args[i], &m_Values[i]);
+            VARIANT& ref = m_Refs[n - 1 - i];
+            if (lastByValue && i == n - 1) {
+                ref = m_Values[i];  // a put's value goes by value; it is cleared through m_Values
+            } else {
+                ref.vt = VT_BYREF | VT_VARIANT;
+                ref.pvarVal = &m_Values[i];
+            }
+        }
+    }
+
     std::vector<VARIANT> m_Values;  // in call order
     std::vector<VARIANT> m_Refs;    // in DISPPARAMS order (reversed)
 };
