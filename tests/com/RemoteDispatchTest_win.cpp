@@ -237,6 +237,23 @@ TEST_F(RemoteDispatchTest, ForeignFailuresMapAsTheBusMapsForeignErrors) {
     }
 }
 
+TEST_F(RemoteDispatchTest, AForeignUnknownThatAnswersIDispatchIsAnObject) {
+    FailingDispatch foreign;
+    foreign.hr = DISP_E_TYPEMISMATCH;
+    {
+        VARIANT v;
+        v.vt = VT_UNKNOWN;
+        v.punkVal = &foreign;
+        const Variant object = com::FromVariant(v);
+        ASSERT_EQ(object.Type(), automation::VarType::Object);
+        EXPECT_EQ(foreign.references, 2u);  // the proxy's
+        automation::Args none;
+        EXPECT_EQ(ErrorOf([&] { object.AsObject()->invoke("M", Kind::Method, none); }).Number(),
+                  13);
+    }
+    EXPECT_EQ(foreign.references, 1u);
+}
+
 TEST_F(RemoteDispatchTest, TheProxyReleasesTheObject) {
     auto echo = std::make_shared<EchoObject>();
     std::weak_ptr<EchoObject> watch = echo;
