@@ -15,9 +15,9 @@ logs=$build/wine-logs
 suite_timeout=300
 # The suites whose results must not follow the user's locale: case folding, number texts, the
 # conversions, the locale itself, the language of the string tables, the helpers' texts and the
-# texts and fonts of the windows: every suite.
+# texts and fonts of the windows, the texts that the COM bridge writes back: every suite.
 locale_sensitive=(portable_tests automation_tests platform_tests settings_tests strings_tests
-  util_tests toolkit_tests ui_tests window_tests)
+  util_tests toolkit_tests ui_tests window_tests com_tests)
 german=de_DE.UTF-8
 
 # Wine hands the environment on to the programs: a GTEST_FILTER left in the caller's shell would
