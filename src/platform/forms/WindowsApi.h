@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/forms/TextMetrics.h"
+#include "platform/system/SystemNameMacros.h"
 
 // The few window-system calls of the program, on the toolkit's windows of this process.
 // Handles are the hWnd / hDC values of forms and controls; 0 is no handle.

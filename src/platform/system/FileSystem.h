@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/system/SystemNameMacros.h"
+
 // Directory listings, attributes and folder operations with the meaning of their Windows
 // namesakes. Paths may use "\" or "/" as the separator; NativePath turns them into the system's
 // own at the operating-system boundary. On Windows these are the system's calls themselves;

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/system/SystemNameMacros.h"
+
 // HTML Help and WinHelp. When $JANTREL_HELP_VIEWER names a program, every system starts it as
 // a process of its own, given three arguments: the command word ("context", "contents",
 // "index", "search", "close" or "helponhelp"), the file (as NativePath gives it) and the data
