@@ -105,7 +105,7 @@ com::TypeLibraryDescription DescribeClasses() {
     return library;
 }
 
-// Writes a key's default value and the named values below the classes' root.
+// Makes a key below the classes' root and writes its default value.
 bool WriteKey(platform::RegKeyHandle root, const std::string& path, const std::string& value,
               std::string* problem) {
     int32_t status = platform::kErrorSuccess;
@@ -212,9 +212,18 @@ int RegisterComServer(const std::string& executable, std::ostream& err) {
 
 int UnregisterComServer(std::ostream& err) {
     std::string remaining;
-    for (const RegistrationScope scope : {RegistrationScope::Machine, RegistrationScope::User}) {
-        remaining += RemoveFrom(scope);
+    // The registration for every user is removed only by a user who may write it; one who may
+    // not is told that it stays.
+    platform::RegKey::Open(platform::kHkeyLocalMachine, "");  // the tests' seam first
+    if (com::MachineClassesWritable()) {
+        remaining += RemoveFrom(RegistrationScope::Machine);
+    } else if (platform::RegKey::Open(platform::kHkeyLocalMachine,
+                                      std::string(kClassesKey) + "\\" + agent::kRecordMoveProgID)) {
+        remaining +=
+            "; the registration for every user (HKEY_LOCAL_MACHINE) stays: this user may "
+            "not change it";
     }
+    remaining += RemoveFrom(RegistrationScope::User);
     if (remaining.empty()) return 0;
     err << "jantrel: cannot unregister" << remaining << '\n';
     return kFailed;
