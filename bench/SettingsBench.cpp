@@ -120,7 +120,7 @@ void BM_ParseLongNameWithContinuationLines(benchmark::State& state) {
     for (int64_t i = 0; i < state.range(0); ++i) value += "line\r\n";
     platform::RegKeyNode& key = source.root.FindOrAdd("HKEY_LOCAL_MACHINE").FindOrAdd("SOFTWARE");
     key.values[platform::FoldRegName(name)] = platform::RegNamedValue{
-        name, {platform::REG_SZ, platform::Utf8ToUtf16Bytes(value) + std::string(2, '\0')}};
+        name, {platform::kRegSz, platform::Utf8ToUtf16Bytes(value) + std::string(2, '\0')}};
     const std::string text = source.Export({});
     for (auto _ : state) {
         const auto parsed = platform::ParseRegText(text);

@@ -120,6 +120,17 @@ else
   failed=$((failed + 1))
 fi
 
+# jantrel.exe /RegServer and /UnregServer from a folder with a space, in both places. One suite.
+if timeout 600 bash tests/apps/check_regserver_windows.sh "$build/bin/jantrel.exe" \
+  >"$logs/regserver-checks.out" 2>&1; then
+  tail -1 "$logs/regserver-checks.out"
+  passed=$((passed + 1))
+else
+  cat "$logs/regserver-checks.out"
+  echo "jantrel /RegServer checks: FAILED"
+  failed=$((failed + 1))
+fi
+
 # The windows on a real X server, in a prefix of their own (scripts/test-windows-display.sh):
 # each of its runs counts here; a run that could not start counts as one failure.
 display_status=0

@@ -1,6 +1,7 @@
 #include "RegistrySandbox_win.h"
 
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <functional>
 #include <set>
@@ -11,10 +12,6 @@
 #include "platform/registry/RegKey.h"
 #include "platform/registry/RegistryText.h"
 #include "platform/system/Text.h"
-
-// After this project's headers: <windows.h> defines macros of the same names as constants of
-// Registry.h (hives, result codes, value types).
-#include <windows.h>
 
 namespace testing_support {
 

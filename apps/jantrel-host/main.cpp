@@ -142,7 +142,7 @@ int main(int argc, char** argv) {
     }
     if (!a.options.screenshotFolder.empty()) {
         const auto attributes = platform::GetFileAttributes(a.options.screenshotFolder);
-        if (!attributes || (*attributes & platform::FILE_ATTRIBUTE_DIRECTORY) == 0)
+        if (!attributes || (*attributes & platform::kFileAttributeDirectory) == 0)
             return Usage("--screenshot needs an existing folder, not '" +
                          host::ShownText(a.options.screenshotFolder) + "'");
     }

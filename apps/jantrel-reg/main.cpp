@@ -46,7 +46,7 @@ int StoreFailure(platform::StoreStatus status) {
 
 // A failed registry call: the store has said on standard error what is wrong with its file.
 int RegistryFailure(int32_t status) {
-    if (status == platform::ERROR_BADDB) return StoreFailure(platform::StoreStatus::Unparsable);
+    if (status == platform::kErrorBaddb) return StoreFailure(platform::StoreStatus::Unparsable);
     return StoreFailure(platform::StoreStatus::WriteFailed);
 }
 
@@ -128,13 +128,13 @@ int Get(const std::string& key, const std::string& name) {
         return Fail(*bad);
     const KeyPath path = ParseKeyPath(key);
     if (path.hive == 0) return Fail("not a key path: " + key);
-    int32_t status = platform::ERROR_SUCCESS;
+    int32_t status = platform::kErrorSuccess;
     const auto node = platform::RegKey::Open(path.hive, path.below, &status);
-    if (status == platform::ERROR_FILE_NOT_FOUND) return Fail("no such key: " + key);
+    if (status == platform::kErrorFileNotFound) return Fail("no such key: " + key);
     if (!node) return RegistryFailure(status);
     const auto value = node.Value(ValueName(name));
     if (!value) return Fail("no such value: " + name);
-    if (platform::IsTextType(value->type) && value->type != platform::REG_MULTI_SZ) {
+    if (platform::IsTextType(value->type) && value->type != platform::kRegMultiSz) {
         std::cout << value->data.substr(0, value->data.find('\0')) << '\n';
     } else {
         // Other types print as their .reg data: dword:0000002a, hex:01,02, ...
@@ -164,13 +164,13 @@ int Set(const std::string& key, const std::string& name, const std::string& text
     // Making the key and writing the value are two changes of the store: when only the first
     // goes through, the message must not say that nothing was changed.
     const bool existed = static_cast<bool>(platform::RegKey::Open(path.hive, path.below));
-    int32_t status = platform::ERROR_SUCCESS;
+    int32_t status = platform::kErrorSuccess;
     auto node = platform::RegKey::Create(path.hive, path.below, &status);
-    if (status == platform::ERROR_INVALID_PARAMETER) return Fail("the key cannot be made: " + key);
+    if (status == platform::kErrorInvalidParameter) return Fail("the key cannot be made: " + key);
     if (!node) return RegistryFailure(status);
     status = node.SetText(ValueName(name), text);
-    if (status == platform::ERROR_SUCCESS) return 0;
-    if (!existed && status != platform::ERROR_BADDB) {
+    if (status == platform::kErrorSuccess) return 0;
+    if (!existed && status != platform::kErrorBaddb) {
         return Fail("the key was made, but the value was not written: " +
                     StoreProblem(" cannot be written"));
     }
@@ -182,12 +182,12 @@ int Delete(const std::string& key, const std::string& name) {
         return Fail(*bad);
     const KeyPath path = ParseKeyPath(key);
     if (path.hive == 0) return Fail("not a key path: " + key);
-    int32_t status = platform::ERROR_SUCCESS;
+    int32_t status = platform::kErrorSuccess;
     auto node = platform::RegKey::Open(path.hive, path.below, &status);
-    if (status == platform::ERROR_FILE_NOT_FOUND) return Fail("no such key: " + key);
+    if (status == platform::kErrorFileNotFound) return Fail("no such key: " + key);
     if (node) status = node.DeleteValue(ValueName(name));
-    if (status == platform::ERROR_FILE_NOT_FOUND) return Fail("no such value: " + name);
-    return status == platform::ERROR_SUCCESS ? 0 : RegistryFailure(status);
+    if (status == platform::kErrorFileNotFound) return Fail("no such value: " + name);
+    return status == platform::kErrorSuccess ? 0 : RegistryFailure(status);
 }
 
 }  // namespace

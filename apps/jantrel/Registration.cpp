@@ -54,7 +54,7 @@ platform::RegSection DefaultValue(const std::string& path, const std::string& te
     bytes.append(2, '\0');
     platform::RegSection section;
     section.path = std::string(kClassesRoot) + "\\" + path;
-    section.values.push_back({"", platform::RegValueData{platform::REG_SZ, std::move(bytes)}});
+    section.values.push_back({"", platform::RegValueData{platform::kRegSz, std::move(bytes)}});
     return section;
 }
 
@@ -173,15 +173,15 @@ int UnregisterServer(const std::string& servicesFolder, std::ostream& err) {
     // key is gone already.
     std::string remaining;
     for (const std::string& key : RegisteredKeys()) {
-        int32_t status = platform::ERROR_SUCCESS;
-        if (!platform::RegKey::Open(platform::HKEY_CLASSES_ROOT, key, &status)) {
-            if (status == platform::ERROR_FILE_NOT_FOUND) continue;
+        int32_t status = platform::kErrorSuccess;
+        if (!platform::RegKey::Open(platform::kHkeyClassesRoot, key, &status)) {
+            if (status == platform::kErrorFileNotFound) continue;
             remaining = StoreProblem(" cannot be read");
             break;
         }
         automation::IgnoreAutomationErrors(
-            [&] { RegEntry().DeleteInternal(platform::HKEY_CLASSES_ROOT, key); });
-        if (platform::RegKey::Open(platform::HKEY_CLASSES_ROOT, key)) {
+            [&] { RegEntry().DeleteInternal(platform::kHkeyClassesRoot, key); });
+        if (platform::RegKey::Open(platform::kHkeyClassesRoot, key)) {
             remaining = std::string(kClassesRoot) + "\\" + key +
                         " cannot be removed: " + StoreProblem(" cannot be written");
             break;

@@ -70,13 +70,13 @@ std::string RegisteredLocalServer(const std::string& progID) {
     std::optional<std::string> classId;
     {
         const platform::RegKey progIdKey =
-            platform::RegKey::Open(platform::HKEY_CLASSES_ROOT, progID);
+            platform::RegKey::Open(platform::kHkeyClassesRoot, progID);
         if (!progIdKey) return {};
         classId = SubkeyDefault(progIdKey, "Clsid");
     }
     if (!classId || classId->empty()) return {};
     const platform::RegKey classKey =
-        platform::RegKey::Open(platform::HKEY_CLASSES_ROOT, "CLSID\\" + *classId);
+        platform::RegKey::Open(platform::kHkeyClassesRoot, "CLSID\\" + *classId);
     if (!classKey) return {};
     return SubkeyDefault(classKey, "LocalServer32").value_or("");
 }

@@ -87,16 +87,16 @@ RegKey RegEntry::CreateInternal(Handle lParentKey, const std::string& sPath) {
 
 void RegEntry::OpenKey(const std::string& sKey) {
     CloseKey();
-    lCurrentKey = OpenInternal(platform::HKEY_LOCAL_MACHINE, sBaseKey + "\\" + sKey);
+    lCurrentKey = OpenInternal(platform::kHkeyLocalMachine, sBaseKey + "\\" + sKey);
 }
 
 void RegEntry::CreateKey(const std::string& sKey) {
     CloseKey();
-    lCurrentKey = CreateInternal(platform::HKEY_LOCAL_MACHINE, sBaseKey + "\\" + sKey);
+    lCurrentKey = CreateInternal(platform::kHkeyLocalMachine, sBaseKey + "\\" + sKey);
 }
 
 bool RegEntry::TestKey(const std::string& sKey) {
-    return RegKey::Open(platform::HKEY_LOCAL_MACHINE, sBaseKey + "\\" + sKey).IsOpen();
+    return RegKey::Open(platform::kHkeyLocalMachine, sBaseKey + "\\" + sKey).IsOpen();
 }
 
 std::string RegEntry::GetString(const std::string& sName) {
@@ -123,7 +123,7 @@ void RegEntry::SetString(const std::string& sName, const std::string& sValue) {
         DeleteValue(sName);
         return;
     }
-    if (lCurrentKey.SetText(sName, sValue) != platform::ERROR_SUCCESS) {
+    if (lCurrentKey.SetText(sName, sValue) != platform::kErrorSuccess) {
         throw AutomationError(err::RegistrySet, "RegEntry.SetValue", "Unable to set: " + sName);
     }
 }
@@ -169,7 +169,7 @@ void RegEntry::DeleteInternal(Handle lParentKey, const std::string& sKey) {
 
 void RegEntry::Copy(const std::string& sNewKey) {
     if (!lCurrentKey) return;
-    RegKey target = CreateInternal(platform::HKEY_LOCAL_MACHINE, sBaseKey + "\\" + sNewKey);
+    RegKey target = CreateInternal(platform::kHkeyLocalMachine, sBaseKey + "\\" + sNewKey);
     CopyInternal(target, lCurrentKey);
 }
 
@@ -231,12 +231,12 @@ int16_t RegEntry::QueryValues(Variant& vResults) {
 std::string RegEntry::GetServer(const std::string& sProgID) {
     std::optional<std::string> classId;
     {
-        const RegKey progId = RegKey::Open(platform::HKEY_CLASSES_ROOT, sProgID);
+        const RegKey progId = RegKey::Open(platform::kHkeyClassesRoot, sProgID);
         if (!progId) return {};
         classId = ReadSubkeyDefault(progId, "Clsid");
     }
     if (!classId) return {};
-    const RegKey classKey = RegKey::Open(platform::HKEY_CLASSES_ROOT, "CLSID\\" + *classId);
+    const RegKey classKey = RegKey::Open(platform::kHkeyClassesRoot, "CLSID\\" + *classId);
     if (!classKey) return {};
     if (auto server = ReadSubkeyDefault(classKey, "LocalServer32"); server && !server->empty()) {
         return *server;
@@ -244,30 +244,29 @@ std::string RegEntry::GetServer(const std::string& sProgID) {
     return ReadSubkeyDefault(classKey, "InprocServer32").value_or("");
 }
 
-void RegEntry::RemoveProgID(const std::string& sProgID) {
+void RegEntry::RemoveProgID(const std::string& sProgID, Handle lClassesRoot) {
     std::optional<std::string> classId;
     {
-        const RegKey progId = RegKey::Open(platform::HKEY_CLASSES_ROOT, sProgID);
+        const RegKey progId = RegKey::Open(lClassesRoot, sProgID);
         if (!progId) return;
         classId = ReadSubkeyDefault(progId, "Clsid");
     }
     if (!classId) return;
 
-    automation::IgnoreAutomationErrors(
-        [&] { DeleteInternal(platform::HKEY_CLASSES_ROOT, sProgID); });
+    automation::IgnoreAutomationErrors([&] { DeleteInternal(lClassesRoot, sProgID); });
 
     std::optional<std::string> typeLib;
     {
-        const RegKey classKey = RegKey::Open(platform::HKEY_CLASSES_ROOT, "CLSID\\" + *classId);
+        const RegKey classKey = RegKey::Open(lClassesRoot, "CLSID\\" + *classId);
         if (!classKey) return;
         typeLib = ReadSubkeyDefault(classKey, "TypeLib");
     }
     if (!typeLib) return;
 
-    if (const RegKey classes = RegKey::Open(platform::HKEY_CLASSES_ROOT, "CLSID")) {
+    if (const RegKey classes = RegKey::Open(lClassesRoot, "CLSID")) {
         automation::IgnoreAutomationErrors([&] { DeleteInternal(classes.Handle(), *classId); });
     }
-    if (const RegKey typeLibs = RegKey::Open(platform::HKEY_CLASSES_ROOT, "TypeLib")) {
+    if (const RegKey typeLibs = RegKey::Open(lClassesRoot, "TypeLib")) {
         automation::IgnoreAutomationErrors([&] { DeleteInternal(typeLibs.Handle(), *typeLib); });
     }
 }

@@ -52,8 +52,9 @@ class RegEntry {
     int16_t QueryValues(automation::Variant& vResults);
     // The server path registered for a ProgID below HKEY_CLASSES_ROOT; "" when none.
     std::string GetServer(const std::string& sProgID);
-    // Removes a ProgID with its class and type library keys; never raises.
-    void RemoveProgID(const std::string& sProgID);
+    // Removes a ProgID with its class and type library keys below the classes' root
+    // (HKEY_CLASSES_ROOT, or an open Software\Classes key of one hive); never raises.
+    void RemoveProgID(const std::string& sProgID, Handle lClassesRoot = platform::kHkeyClassesRoot);
 
     // The handle of the current key; 0 when none is open.
     Handle CurrentKey() const { return lCurrentKey.Handle(); }

@@ -7,6 +7,7 @@
 
 #include "automation/Variant.h"
 #include "automation/VariantArray.h"
+#include "platform/system/SystemNameMacros.h"
 
 // Texts of the program by string number, from the resource library of the current language:
 // one library per language and block of 1000 numbers (\ENU45000.DLL), found in the program

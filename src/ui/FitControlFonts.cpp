@@ -35,7 +35,7 @@ bool NeedsLargerMinimum(int32_t lcid) {
 // font that was selected there is selected back, so the form keeps drawing as before.
 std::string ReadDefaultGuiFace(const platform::Form& form) {
     const int32_t hdc = form.hDC();
-    const int32_t guiFont = platform::GetStockObject(platform::DEFAULT_GUI_FONT);
+    const int32_t guiFont = platform::GetStockObject(platform::kDefaultGuiFont);
     const int32_t previousFont = platform::SelectObject(hdc, guiFont);
     std::array<char, 80> buffer{};
     platform::GetTextFaceA(hdc, static_cast<int32_t>(buffer.size()), buffer.data());

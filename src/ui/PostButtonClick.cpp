@@ -35,8 +35,8 @@ int32_t PostButtonClick(platform::CommandButton& button) {
                 return kNotDeliverable;
             }
             // Posted, not sent: the click runs when the loop next dispatches its messages.
-            return platform::PostMessageA(parent, platform::WM_COMMAND,
-                                          CommandWParam(controlId, platform::BN_CLICKED), hwnd);
+            return platform::PostMessageA(parent, platform::kWmCommand,
+                                          CommandWParam(controlId, platform::kBnClicked), hwnd);
         },
         kNotDeliverable);
 }

@@ -227,7 +227,7 @@ void frmMessageBox::SizeToText(const std::string& text) {
     const auto twipsPerPixelX = automation::CLng(automation::Variant(platform::TwipsPerPixelX()));
     platform::PixelRect rect;
     rect.right = automation::CLng(automation::Variant(textWidth)) / twipsPerPixelX;
-    platform::DrawTextA(form.hDC(), text, rect, platform::DT_CALCRECT | platform::DT_WORDBREAK);
+    platform::DrawTextA(form.hDC(), text, rect, platform::kDtCalcrect | platform::kDtWordbreak);
     const double textHeight = Rounded(rect.bottom * platform::TwipsPerPixelY() + frameAndMargin);
 
     double buttonBand = Rounded(templ.Height() + 2 * kMargin);

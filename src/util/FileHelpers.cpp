@@ -51,9 +51,9 @@ bool FileExists(const std::string& sPath) {
 
 bool FolderExists(const std::string& sPath) {
     if (sPath.empty()) return false;
-    const auto names = platform::ListEntries(sPath, platform::FILE_ATTRIBUTE_DIRECTORY);
+    const auto names = platform::ListEntries(sPath, platform::kFileAttributeDirectory);
     if (!names || names->empty()) return false;
-    return HasAttribute(sPath, platform::FILE_ATTRIBUTE_DIRECTORY);
+    return HasAttribute(sPath, platform::kFileAttributeDirectory);
 }
 
 void CreateFolders(const std::string& sPath) {
@@ -93,12 +93,12 @@ std::string FolderOrTemp(const std::string& sFolder) {
 
 int16_t ListSubfolders(const std::string& sFolder, std::vector<std::string>& sNames) {
     const auto names =
-        platform::ListEntries(AllEntries(sFolder), platform::FILE_ATTRIBUTE_DIRECTORY);
+        platform::ListEntries(AllEntries(sFolder), platform::kFileAttributeDirectory);
     if (!names) return 0;
     std::vector<std::string> folders;
     for (const std::string& name : *names) {
         if (IsDotEntry(name)) continue;
-        if (!HasAttribute(sFolder + "\\" + name, platform::FILE_ATTRIBUTE_DIRECTORY)) continue;
+        if (!HasAttribute(sFolder + "\\" + name, platform::kFileAttributeDirectory)) continue;
         if (folders.size() == 32767) return 0;  // the count is 16 bits wide
         folders.push_back(name);
     }
@@ -111,7 +111,7 @@ bool DeleteFolderTree(const std::string& sFolder) {
     if (!FolderExists(sFolder)) return true;
     const auto attributes = platform::GetFileAttributes(sFolder);
     if (!attributes) return false;
-    if (*attributes & platform::FILE_ATTRIBUTE_REPARSE_POINT) {
+    if (*attributes & platform::kFileAttributeReparsePoint) {
         return platform::RemoveDirectory(sFolder);
     }
 
@@ -119,7 +119,7 @@ bool DeleteFolderTree(const std::string& sFolder) {
     for (bool deletedOne = true; deletedOne;) {
         deletedOne = false;
         const auto names =
-            platform::ListEntries(AllEntries(sFolder), platform::FILE_ATTRIBUTE_DIRECTORY);
+            platform::ListEntries(AllEntries(sFolder), platform::kFileAttributeDirectory);
         if (!names) return false;
         for (const std::string& name : *names) {
             if (IsDotEntry(name)) continue;
@@ -127,7 +127,7 @@ bool DeleteFolderTree(const std::string& sFolder) {
             const std::string path = sFolder + "\\" + name;
             const auto entry = platform::GetFileAttributes(path);
             if (!entry) return false;
-            if (!(*entry & platform::FILE_ATTRIBUTE_DIRECTORY)) continue;
+            if (!(*entry & platform::kFileAttributeDirectory)) continue;
             if (!DeleteFolderTree(path)) return false;
             deletedOne = true;
             break;
@@ -136,7 +136,7 @@ bool DeleteFolderTree(const std::string& sFolder) {
 
     // Then the files, hidden ones included, made writable first.
     const auto files = platform::ListEntries(
-        AllEntries(sFolder), platform::FILE_ATTRIBUTE_HIDDEN | platform::FILE_ATTRIBUTE_SYSTEM);
+        AllEntries(sFolder), platform::kFileAttributeHidden | platform::kFileAttributeSystem);
     if (!files) return false;
     for (const std::string& name : *files) {
         if (IsDotEntry(name)) continue;

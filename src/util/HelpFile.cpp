@@ -71,32 +71,31 @@ bool IsHtmlHelp() {
 
 int32_t ShowHelpContext(int32_t hWnd, int32_t lContextID) {
     if (HelpFile().empty()) return 0;
-    return CallHelp(hWnd, HelpFile(), platform::HH_HELP_CONTEXT, platform::HELP_CONTEXT,
-                    lContextID);
+    return CallHelp(hWnd, HelpFile(), platform::kHhHelpContext, platform::kHelpContext, lContextID);
 }
 
 int32_t ShowHelpContents(int32_t hWnd) {
     if (HelpFile().empty()) return 0;
-    return CallHelp(hWnd, HelpFile(), platform::HH_DISPLAY_TOC, platform::HELP_CONTENTS, 0);
+    return CallHelp(hWnd, HelpFile(), platform::kHhDisplayToc, platform::kHelpContents, 0);
 }
 
 int32_t ShowHelpIndex(int32_t hWnd) {
     if (HelpFile().empty()) return 0;
-    return CallHelp(hWnd, HelpFile(), platform::HH_DISPLAY_INDEX, platform::HELP_FINDER, 0);
+    return CallHelp(hWnd, HelpFile(), platform::kHhDisplayIndex, platform::kHelpFinder, 0);
 }
 
 int32_t ShowHelpSearch(int32_t hWnd) {
     if (HelpFile().empty()) return 0;
-    if (!IsHtmlHelp()) return platform::WinHelp(hWnd, HelpFile(), platform::HELP_PARTIALKEY, 0);
+    if (!IsHtmlHelp()) return platform::WinHelp(hWnd, HelpFile(), platform::kHelpPartialkey, 0);
     ShowHelpContents(hWnd);
-    const int32_t result = platform::HtmlHelp(hWnd, HelpFile(), platform::HH_DISPLAY_SEARCH, 0);
+    const int32_t result = platform::HtmlHelp(hWnd, HelpFile(), platform::kHhDisplaySearch, 0);
     ShowHelpContext(hWnd, kSearchTopic);
     return result;
 }
 
 int32_t ShowHelpOnHelp(int32_t hWnd) {
     if (HelpFile().empty()) return 0;
-    if (!IsHtmlHelp()) return platform::WinHelp(hWnd, HelpFile(), platform::HELP_HELPONHELP, 0);
+    if (!IsHtmlHelp()) return platform::WinHelp(hWnd, HelpFile(), platform::kHelpHelponhelp, 0);
     ShowHelpContents(hWnd);
     ShowHelpContext(hWnd, kHelpOnHelpTopic);
     return 0;
@@ -104,12 +103,12 @@ int32_t ShowHelpOnHelp(int32_t hWnd) {
 
 int32_t ShowHelpFileContext(int32_t hWnd, const std::string& sHelpFile, int32_t lContextID) {
     if (sHelpFile.empty()) return 0;
-    return CallHelp(hWnd, sHelpFile, platform::HH_HELP_CONTEXT, platform::HELP_CONTEXT, lContextID);
+    return CallHelp(hWnd, sHelpFile, platform::kHhHelpContext, platform::kHelpContext, lContextID);
 }
 
 int32_t CloseAllHelp() {
     if (!IsHtmlHelp()) return 0;
-    return platform::HtmlHelp(0, "", platform::HH_CLOSE_ALL, 0);
+    return platform::HtmlHelp(0, "", platform::kHhCloseAll, 0);
 }
 
 }  // namespace modUtilities

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/system/SystemNameMacros.h"
+
 // The program help file: found once for the host's language, then opened at a topic.
 namespace modUtilities {
 

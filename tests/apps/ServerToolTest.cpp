@@ -39,7 +39,7 @@ using Environment = std::map<QString, std::optional<QString>>;
 
 // The default value of a key below HKEY_CLASSES_ROOT; std::nullopt when the key is missing.
 std::optional<std::string> ClassesDefault(const std::string& path) {
-    const auto key = platform::RegKey::Open(platform::HKEY_CLASSES_ROOT, path);
+    const auto key = platform::RegKey::Open(platform::kHkeyClassesRoot, path);
     if (!key) return std::nullopt;
     return key.Text("").value_or("");
 }

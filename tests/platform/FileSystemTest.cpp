@@ -51,7 +51,7 @@ TEST_F(PortableFolder, ListingsFollowThePatternAndTheFolderBitOfTheMask) {
         {dir + "/", 0, ordinary},
         {dir + "\\*.*", 0, ordinary},
         {dir + "/*",
-         FILE_ATTRIBUTE_DIRECTORY,
+         kFileAttributeDirectory,
          {".", "..", kGerman, "a.txt", "b.dat", "sub", "\xC3\xA9.bin", kJapanese}},
         {dir + "/*.txt", 0, {"a.txt"}},
         {dir + "/*.ini", 0, {kGerman, kJapanese}},
@@ -60,7 +60,7 @@ TEST_F(PortableFolder, ListingsFollowThePatternAndTheFolderBitOfTheMask) {
         {dir + "/a.txt", 0, {"a.txt"}},
         {dir + "/" + kJapanese, 0, {kJapanese}},
         {dir + "/sub", 0, {}},
-        {dir + "/sub", FILE_ATTRIBUTE_DIRECTORY, {"sub"}},
+        {dir + "/sub", kFileAttributeDirectory, {"sub"}},
         {dir + "/missing.txt", 0, {}},
         {dir + "/nowhere/*", 0, {}},
         {dir + "/a.txt/*", 0, {}},
@@ -82,17 +82,17 @@ TEST_F(PortableFolder, AttributesTellFoldersAndTheReadOnlyBitWhichCanBeSetAndCle
         const std::string path = dir + "/" + name;
         const auto before = GetFileAttributes(path);
         ASSERT_TRUE(before);
-        EXPECT_FALSE(*before & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY));
-        EXPECT_TRUE(SetFileAttributes(path, FILE_ATTRIBUTE_READONLY));
-        EXPECT_TRUE(*GetFileAttributes(path) & FILE_ATTRIBUTE_READONLY);
+        EXPECT_FALSE(*before & (kFileAttributeDirectory | kFileAttributeReadonly));
+        EXPECT_TRUE(SetFileAttributes(path, kFileAttributeReadonly));
+        EXPECT_TRUE(*GetFileAttributes(path) & kFileAttributeReadonly);
         EXPECT_TRUE(SetFileAttributes(path, 0));
-        EXPECT_FALSE(*GetFileAttributes(path) & FILE_ATTRIBUTE_READONLY);
+        EXPECT_FALSE(*GetFileAttributes(path) & kFileAttributeReadonly);
     }
     for (const std::string& folder : {dir, dir + "/sub", dir + "/sub/", dir + "\\sub"}) {
         SCOPED_TRACE(folder);
         const auto attributes = GetFileAttributes(folder);
         ASSERT_TRUE(attributes);
-        EXPECT_TRUE(*attributes & FILE_ATTRIBUTE_DIRECTORY);
+        EXPECT_TRUE(*attributes & kFileAttributeDirectory);
     }
     EXPECT_TRUE(GetFileAttributes(dir + "/sub\\inner.txt"));
     EXPECT_EQ(GetFileAttributes(dir + "/missing"), std::nullopt);

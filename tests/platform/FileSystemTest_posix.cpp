@@ -52,14 +52,14 @@ TEST_F(FileSystemTest, ListingsFollowThePatternAndTheAttributeMask) {
         {dir + "/", 0, ordinary},
         {dir + "\\*.*", 0, ordinary},
         {dir + "/*",
-         FILE_ATTRIBUTE_DIRECTORY,
+         kFileAttributeDirectory,
          {".", "..", "a.txt", "b.dat", "broken", "linkdir", "linkfile", "ro.txt", "sub",
           "\xC3\xA9.bin"}},
         {dir + "/*",
-         FILE_ATTRIBUTE_HIDDEN,
+         kFileAttributeHidden,
          {".hidden", "a.txt", "b.dat", "broken", "linkfile", "ro.txt", "\xC3\xA9.bin"}},
         {dir + "/*",
-         FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_DIRECTORY,
+         kFileAttributeHidden | kFileAttributeDirectory,
          {".", "..", ".hidden", ".hiddendir", "a.txt", "b.dat", "broken", "linkdir", "linkfile",
           "ro.txt", "sub", "\xC3\xA9.bin"}},
         {dir + "/*.txt", 0, {"a.txt", "ro.txt"}},
@@ -67,7 +67,7 @@ TEST_F(FileSystemTest, ListingsFollowThePatternAndTheAttributeMask) {
         {dir + "/*xt", 0, {"a.txt", "ro.txt"}},
         {dir + "/a.txt", 0, {"a.txt"}},
         {dir + "/sub", 0, {}},
-        {dir + "/sub", FILE_ATTRIBUTE_DIRECTORY, {"sub"}},
+        {dir + "/sub", kFileAttributeDirectory, {"sub"}},
         {dir + "/.hidden", 0, {}},
         {dir + "/missing.txt", 0, {}},
         {dir + "/nowhere/*", 0, {}},
@@ -87,40 +87,40 @@ TEST_F(FileSystemTest, AttributesTellFoldersLinksHiddenAndReadOnlyEntries) {
         std::string name;
         std::optional<uint32_t> attributes;
     } cases[] = {
-        {"a.txt", FILE_ATTRIBUTE_NORMAL},
-        {"ro.txt", FILE_ATTRIBUTE_READONLY},
-        {".hidden", FILE_ATTRIBUTE_HIDDEN},
-        {".hiddendir", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_DIRECTORY},
-        {"sub", FILE_ATTRIBUTE_DIRECTORY},
-        {"sub/", FILE_ATTRIBUTE_DIRECTORY},
-        {"sub\\inner.txt", FILE_ATTRIBUTE_NORMAL},
-        {"linkdir", FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT},
-        {"linkfile", FILE_ATTRIBUTE_REPARSE_POINT},
-        {"broken", FILE_ATTRIBUTE_REPARSE_POINT},
+        {"a.txt", kFileAttributeNormal},
+        {"ro.txt", kFileAttributeReadonly},
+        {".hidden", kFileAttributeHidden},
+        {".hiddendir", kFileAttributeHidden | kFileAttributeDirectory},
+        {"sub", kFileAttributeDirectory},
+        {"sub/", kFileAttributeDirectory},
+        {"sub\\inner.txt", kFileAttributeNormal},
+        {"linkdir", kFileAttributeDirectory | kFileAttributeReparsePoint},
+        {"linkfile", kFileAttributeReparsePoint},
+        {"broken", kFileAttributeReparsePoint},
         {"missing", std::nullopt},
         {"*.txt", std::nullopt},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(GetFileAttributes(dir + "/" + c.name), c.attributes) << c.name;
     }
-    EXPECT_EQ(GetFileAttributes(dir), FILE_ATTRIBUTE_DIRECTORY);
+    EXPECT_EQ(GetFileAttributes(dir), kFileAttributeDirectory);
     EXPECT_EQ(GetFileAttributes(""), std::nullopt);
 }
 
 TEST_F(FileSystemTest, SettingAttributesChangesTheOwnersWritePermissionOnly) {
     EXPECT_TRUE(SetFileAttributes(dir + "/ro.txt", 0));
-    EXPECT_EQ(GetFileAttributes(dir + "/ro.txt"), FILE_ATTRIBUTE_NORMAL);
-    EXPECT_TRUE(SetFileAttributes(dir + "/a.txt", FILE_ATTRIBUTE_READONLY));
-    EXPECT_EQ(GetFileAttributes(dir + "/a.txt"), FILE_ATTRIBUTE_READONLY);
+    EXPECT_EQ(GetFileAttributes(dir + "/ro.txt"), kFileAttributeNormal);
+    EXPECT_TRUE(SetFileAttributes(dir + "/a.txt", kFileAttributeReadonly));
+    EXPECT_EQ(GetFileAttributes(dir + "/a.txt"), kFileAttributeReadonly);
     // A link has no permissions of its own: its target is left as it is.
     EXPECT_TRUE(SetFileAttributes(dir + "/linkfile", 0));
-    EXPECT_EQ(GetFileAttributes(dir + "/a.txt"), FILE_ATTRIBUTE_READONLY);
+    EXPECT_EQ(GetFileAttributes(dir + "/a.txt"), kFileAttributeReadonly);
     EXPECT_FALSE(SetFileAttributes(dir + "/missing", 0));
 }
 
 TEST_F(FileSystemTest, FoldersAreMadeAndRemovedAndLinksNeverFollowed) {
     EXPECT_EQ(CreateDirectory(dir + "\\new"), FolderError::None);
-    EXPECT_EQ(GetFileAttributes(dir + "/new"), FILE_ATTRIBUTE_DIRECTORY);
+    EXPECT_EQ(GetFileAttributes(dir + "/new"), kFileAttributeDirectory);
     EXPECT_EQ(CreateDirectory(dir + "/no/such"), FolderError::PathNotFound);
     EXPECT_EQ(CreateDirectory(dir + "/a.txt/x"), FolderError::PathNotFound);
     EXPECT_EQ(CreateDirectory(dir + "/new"), FolderError::AccessDenied);

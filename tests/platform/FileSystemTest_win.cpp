@@ -21,9 +21,9 @@ class WindowsFolder : public ::testing::Test {
     void SetUp() override {
         dir = m_Root.Folder("dir");
         m_Root.File("dir/plain.txt");
-        SetAttributes(m_Root.File("dir/hidden.txt"), platform::FILE_ATTRIBUTE_HIDDEN);
-        SetAttributes(m_Root.File("dir/system.txt"), platform::FILE_ATTRIBUTE_SYSTEM);
-        SetAttributes(m_Root.Folder("dir/hiddendir"), platform::FILE_ATTRIBUTE_HIDDEN);
+        SetAttributes(m_Root.File("dir/hidden.txt"), platform::kFileAttributeHidden);
+        SetAttributes(m_Root.File("dir/system.txt"), platform::kFileAttributeSystem);
+        SetAttributes(m_Root.Folder("dir/hiddendir"), platform::kFileAttributeHidden);
     }
     void TearDown() override {
         // The folder is removed when the test ends: nothing read-only may stay in it.
@@ -49,11 +49,11 @@ TEST_F(WindowsFolder, HiddenAndSystemEntriesAreListedOnlyWhenTheMaskAsksForThem)
         Names names;
     } cases[] = {
         {0, {"plain.txt"}},
-        {platform::FILE_ATTRIBUTE_HIDDEN, {"hidden.txt", "plain.txt"}},
-        {platform::FILE_ATTRIBUTE_SYSTEM, {"plain.txt", "system.txt"}},
-        {platform::FILE_ATTRIBUTE_DIRECTORY, {".", "..", "plain.txt"}},
-        {platform::FILE_ATTRIBUTE_HIDDEN | platform::FILE_ATTRIBUTE_SYSTEM |
-             platform::FILE_ATTRIBUTE_DIRECTORY,
+        {platform::kFileAttributeHidden, {"hidden.txt", "plain.txt"}},
+        {platform::kFileAttributeSystem, {"plain.txt", "system.txt"}},
+        {platform::kFileAttributeDirectory, {".", "..", "plain.txt"}},
+        {platform::kFileAttributeHidden | platform::kFileAttributeSystem |
+             platform::kFileAttributeDirectory,
          {".", "..", "hidden.txt", "hiddendir", "plain.txt", "system.txt"}},
     };
     for (const auto& c : cases) {
@@ -69,21 +69,21 @@ constexpr uint32_t kArchive = 0x20;
 
 TEST_F(WindowsFolder, AttributesAreTheFileSystemsOwn) {
     EXPECT_EQ(platform::GetFileAttributes(dir + "/hiddendir"),
-              platform::FILE_ATTRIBUTE_DIRECTORY | platform::FILE_ATTRIBUTE_HIDDEN);
+              platform::kFileAttributeDirectory | platform::kFileAttributeHidden);
     const std::string file = dir + "/plain.txt";
-    const uint32_t set = platform::FILE_ATTRIBUTE_HIDDEN | platform::FILE_ATTRIBUTE_READONLY |
-                         platform::FILE_ATTRIBUTE_SYSTEM;
+    const uint32_t set = platform::kFileAttributeHidden | platform::kFileAttributeReadonly |
+                         platform::kFileAttributeSystem;
     EXPECT_TRUE(platform::SetFileAttributes(file, set));
     EXPECT_EQ(platform::GetFileAttributes(file).value_or(0) & ~kArchive, set);
     EXPECT_TRUE(platform::SetFileAttributes(file, 0));
     const uint32_t cleared = platform::GetFileAttributes(file).value_or(~0u) & ~kArchive;
-    EXPECT_TRUE(cleared == 0 || cleared == platform::FILE_ATTRIBUTE_NORMAL) << cleared;
+    EXPECT_TRUE(cleared == 0 || cleared == platform::kFileAttributeNormal) << cleared;
 }
 
 // As the system's DeleteFile, a read-only file stays until it is made writable.
 TEST_F(WindowsFolder, AReadOnlyFileIsNotDeletedUntilItIsWritable) {
     const std::string file = dir + "/plain.txt";
-    ASSERT_TRUE(platform::SetFileAttributes(file, platform::FILE_ATTRIBUTE_READONLY));
+    ASSERT_TRUE(platform::SetFileAttributes(file, platform::kFileAttributeReadonly));
     EXPECT_FALSE(platform::DeleteFile(file));
     EXPECT_TRUE(platform::GetFileAttributes(file));
     ASSERT_TRUE(platform::SetFileAttributes(file, 0));

@@ -53,7 +53,7 @@ TEST(AtomicWrite, RefusesAFolderAsTargetAndNeedsTheFolderToExist) {
 TEST(AtomicWrite, AReadOnlyFileIsNotReplacedWhoeverWrites) {
     TempFolder folder;
     const std::string file = folder.File("part.ini", "[S]\nK=1\n");
-    ASSERT_TRUE(platform::SetFileAttributes(file, platform::FILE_ATTRIBUTE_READONLY));
+    ASSERT_TRUE(platform::SetFileAttributes(file, platform::kFileAttributeReadonly));
     std::string problem;
     EXPECT_FALSE(platform::WriteFileAtomically(file, "new", &problem));
     EXPECT_EQ(problem, "the file is read-only");

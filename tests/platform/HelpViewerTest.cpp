@@ -21,11 +21,11 @@ TEST_F(HelpViewerTest, TheViewerGetsTheCommandWordTheFileAndTheData) {
         int32_t data;
         std::string word;
     } cases[] = {
-        {true, HH_HELP_CONTEXT, 30021, "context"}, {true, HH_DISPLAY_TOC, 0, "contents"},
-        {true, HH_DISPLAY_INDEX, 0, "index"},      {true, HH_DISPLAY_SEARCH, 0, "search"},
-        {false, HELP_CONTEXT, -5, "context"},      {false, HELP_CONTENTS, 0, "contents"},
-        {false, HELP_FINDER, 0, "index"},          {false, HELP_PARTIALKEY, 0, "search"},
-        {false, HELP_HELPONHELP, 0, "helponhelp"},
+        {true, kHhHelpContext, 30021, "context"},  {true, kHhDisplayToc, 0, "contents"},
+        {true, kHhDisplayIndex, 0, "index"},       {true, kHhDisplaySearch, 0, "search"},
+        {false, kHelpContext, -5, "context"},      {false, kHelpContents, 0, "contents"},
+        {false, kHelpFinder, 0, "index"},          {false, kHelpPartialkey, 0, "search"},
+        {false, kHelpHelponhelp, 0, "helponhelp"},
     };
     std::map<int32_t, Arguments> expected;
     for (const auto& c : cases) {
@@ -40,9 +40,9 @@ TEST_F(HelpViewerTest, TheViewerGetsTheCommandWordTheFileAndTheData) {
 }
 
 TEST_F(HelpViewerTest, ClosingNeedsNoFileAndBackslashesBecomeSeparators) {
-    const int32_t close = HtmlHelp(0, "", HH_CLOSE_ALL, 0);
+    const int32_t close = HtmlHelp(0, "", kHhCloseAll, 0);
     const std::string windowsStyle = m_Folder.Path() + "\\help files\\DEU OV;$(touch x)'.chm";
-    const int32_t context = HtmlHelp(0, windowsStyle, HH_HELP_CONTEXT, 1);
+    const int32_t context = HtmlHelp(0, windowsStyle, kHhHelpContext, 1);
     ASSERT_GT(close, 0);
     ASSERT_GT(context, 0);
     const std::map<int32_t, Arguments> expected = {{close, {"close", "", "0"}},
@@ -51,17 +51,17 @@ TEST_F(HelpViewerTest, ClosingNeedsNoFileAndBackslashesBecomeSeparators) {
 }
 
 TEST_F(HelpViewerTest, NothingStartsForAMissingFileOrAnUnknownCommand) {
-    EXPECT_EQ(HtmlHelp(0, m_Folder / "missing.chm", HH_HELP_CONTEXT, 1), 0);
-    EXPECT_EQ(HtmlHelp(0, m_Folder.Path(), HH_DISPLAY_TOC, 0), 0) << "a folder is no help file";
+    EXPECT_EQ(HtmlHelp(0, m_Folder / "missing.chm", kHhHelpContext, 1), 0);
+    EXPECT_EQ(HtmlHelp(0, m_Folder.Path(), kHhDisplayToc, 0), 0) << "a folder is no help file";
     EXPECT_EQ(HtmlHelp(0, m_File, 0x7777, 0), 0);
-    EXPECT_EQ(WinHelp(0, m_File, HH_CLOSE_ALL, 0), 0);
+    EXPECT_EQ(WinHelp(0, m_File, kHhCloseAll, 0), 0);
 }
 
 TEST_F(HelpViewerTest, ANameOutsideAsciiOrWithAShellsSignsReachesTheViewerWhole) {
     // UTF-8 here, UTF-16 at the system's calls on Windows: nothing is lost to a code page, and
     // neither a shell nor the command interpreter expands anything.
     const std::string file = m_Folder.File("Hilfe äöü 日本/%PATH% ^&!x! 😀.chm");
-    const int32_t pid = HtmlHelp(0, file, HH_HELP_CONTEXT, 7);
+    const int32_t pid = HtmlHelp(0, file, kHhHelpContext, 7);
     ASSERT_GT(pid, 0);
     const std::map<int32_t, Arguments> expected = {{pid, {"context", NativePath(file), "7"}}};
     EXPECT_EQ(m_Viewer.WaitForCalls(1), expected);

@@ -15,15 +15,15 @@ using Arguments = std::vector<std::string>;
 
 TEST_F(HelpViewerTest, WithoutAViewerTheDesktopOpensTheFileAndNothingElseRuns) {
     m_Viewer.UseDesktopOpener();
-    EXPECT_EQ(HtmlHelp(0, "", HH_CLOSE_ALL, 0), 0);
-    EXPECT_EQ(WinHelp(0, m_File, HELP_HELPONHELP, 0), 0);
-    const int32_t pid = HtmlHelp(0, m_File, HH_HELP_CONTEXT, 30021);
+    EXPECT_EQ(HtmlHelp(0, "", kHhCloseAll, 0), 0);
+    EXPECT_EQ(WinHelp(0, m_File, kHelpHelponhelp, 0), 0);
+    const int32_t pid = HtmlHelp(0, m_File, kHhHelpContext, 30021);
     ASSERT_GT(pid, 0);
     // A relative name reaches the opener as an absolute path: never as an option.
     m_Folder.File("-x.chm");
     const std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::current_path(testing_support::PathOf(m_Folder.Path()));
-    const int32_t relative = HtmlHelp(0, "-x.chm", HH_DISPLAY_TOC, 0);
+    const int32_t relative = HtmlHelp(0, "-x.chm", kHhDisplayToc, 0);
     std::filesystem::current_path(previous);
     ASSERT_GT(relative, 0);
     const std::map<int32_t, Arguments> expected = {{pid, {m_File}},

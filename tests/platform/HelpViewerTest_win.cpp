@@ -24,8 +24,8 @@ TEST(HelpViewer, ABatchFileIsNoViewerAndNeverRuns) {
         folder.File(viewer, "@echo off\r\n");
         EnvironmentScope environment;
         environment.Set("JANTREL_HELP_VIEWER", folder / viewer);
-        EXPECT_EQ(platform::HtmlHelp(0, file, platform::HH_HELP_CONTEXT, 1), 0);
-        EXPECT_EQ(platform::WinHelp(0, file, platform::HELP_CONTENTS, 0), 0);
+        EXPECT_EQ(platform::HtmlHelp(0, file, platform::kHhHelpContext, 1), 0);
+        EXPECT_EQ(platform::WinHelp(0, file, platform::kHelpContents, 0), 0);
     }
 }
 

@@ -23,14 +23,14 @@ class RegistryFixture : public ::testing::Test {
     static platform::RegKeyHandle Create(const std::string& path) {
         platform::RegKeyHandle key = 0;
         EXPECT_EQ(
-            platform::RegCreateKeyExA(platform::HKEY_LOCAL_MACHINE, path, 0,
-                                      platform::KEY_READ | platform::KEY_WRITE, &key, nullptr),
-            platform::ERROR_SUCCESS);
+            platform::RegCreateKeyExA(platform::kHkeyLocalMachine, path, 0,
+                                      platform::kKeyRead | platform::kKeyWrite, &key, nullptr),
+            platform::kErrorSuccess);
         return key;
     }
     static int32_t SetText(platform::RegKeyHandle key, const std::string& name,
                            const std::string& text) {
-        return platform::RegSetValueExA(key, name, platform::REG_SZ,
+        return platform::RegSetValueExA(key, name, platform::kRegSz,
                                         reinterpret_cast<const uint8_t*>(text.c_str()),
                                         static_cast<uint32_t>(text.size() + 1));
     }
@@ -39,7 +39,7 @@ class RegistryFixture : public ::testing::Test {
         for (uint32_t i = 0;; ++i) {
             std::array<char, 256> name{};
             uint32_t cch = name.size();
-            if (platform::RegEnumKeyExA(key, i, name.data(), &cch) != platform::ERROR_SUCCESS)
+            if (platform::RegEnumKeyExA(key, i, name.data(), &cch) != platform::kErrorSuccess)
                 break;
             names += std::string(name.data(), cch) + ";";
         }

@@ -38,7 +38,7 @@ TEST_F(RegistryStoreTest, EveryCallReadsTheCurrentFile) {
         "Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Shared]\n"
         "\"FromElsewhere\"=\"yes\"\n");
     uint32_t size = 0;
-    EXPECT_EQ(RegQueryValueExA(key, "FromElsewhere", nullptr, nullptr, &size), ERROR_SUCCESS);
+    EXPECT_EQ(RegQueryValueExA(key, "FromElsewhere", nullptr, nullptr, &size), kErrorSuccess);
     EXPECT_EQ(size, 4u);
     // An editor that rewrites the file in place, keeping its inode.
     QFile file(QString::fromStdString(m_Registry.Path()));
@@ -47,9 +47,8 @@ TEST_F(RegistryStoreTest, EveryCallReadsTheCurrentFile) {
         "Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Shared]\n"
         "\"Edited\"=\"in place\"\n");
     file.close();
-    EXPECT_EQ(RegQueryValueExA(key, "FromElsewhere", nullptr, nullptr, &size),
-              ERROR_FILE_NOT_FOUND);
-    EXPECT_EQ(RegQueryValueExA(key, "Edited", nullptr, nullptr, &size), ERROR_SUCCESS);
+    EXPECT_EQ(RegQueryValueExA(key, "FromElsewhere", nullptr, nullptr, &size), kErrorFileNotFound);
+    EXPECT_EQ(RegQueryValueExA(key, "Edited", nullptr, nullptr, &size), kErrorSuccess);
     RegCloseKey(key);
 }
 
@@ -58,7 +57,7 @@ TEST_F(RegistryStoreTest, EveryCallReadsTheCurrentFile) {
 // step. A change writes the tree back, so it must start from the file's real contents.
 TEST_F(RegistryStoreTest, AChangeStartsFromTheFileEvenWhenAnotherVersionLooksAlike) {
     const RegKeyHandle key = Create("SOFTWARE\\Shared");
-    ASSERT_EQ(SetText(key, "Counter", "1"), ERROR_SUCCESS);
+    ASSERT_EQ(SetText(key, "Counter", "1"), kErrorSuccess);
     struct stat before {};
     ASSERT_EQ(::stat(m_Registry.Path().c_str(), &before), 0);
     // Another writer's version: same length, same inode, the same modification time.
@@ -73,7 +72,7 @@ TEST_F(RegistryStoreTest, AChangeStartsFromTheFileEvenWhenAnotherVersionLooksAli
     const timespec times[2] = {before.st_atim, before.st_mtim};
     ASSERT_EQ(::utimensat(AT_FDCWD, m_Registry.Path().c_str(), times, 0), 0);
 
-    ASSERT_EQ(SetText(key, "Other", "x"), ERROR_SUCCESS);
+    ASSERT_EQ(SetText(key, "Other", "x"), kErrorSuccess);
     EXPECT_NE(m_Registry.Text().find("\"Counter\"=\"2\""), std::string::npos)
         << "the other writer's value was lost:\n"
         << m_Registry.Text();
@@ -86,25 +85,25 @@ TEST_F(RegistryStoreTest, AnUnparsableFileIsReportedAndNeverOverwritten) {
         "\"Path\"=\"C:\\Temp\"\n";
     m_Registry.Write(broken);
     RegKeyHandle key = 0;
-    EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE", 0, 0, &key), ERROR_BADDB);
-    EXPECT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\New", 0, 0, &key, nullptr),
-              ERROR_BADDB);
+    EXPECT_EQ(RegOpenKeyExA(kHkeyLocalMachine, "SOFTWARE", 0, 0, &key), kErrorBaddb);
+    EXPECT_EQ(RegCreateKeyExA(kHkeyLocalMachine, "SOFTWARE\\New", 0, 0, &key, nullptr),
+              kErrorBaddb);
     EXPECT_EQ(
-        RegSetValueExA(HKEY_LOCAL_MACHINE, "x", REG_SZ, reinterpret_cast<const uint8_t*>("1"), 2),
-        ERROR_BADDB);
+        RegSetValueExA(kHkeyLocalMachine, "x", kRegSz, reinterpret_cast<const uint8_t*>("1"), 2),
+        kErrorBaddb);
     EXPECT_EQ(m_Registry.Text(), broken);
     EXPECT_EQ(RegistryProblem().rfind(m_Registry.Path() + ":4: ", 0), 0u) << RegistryProblem();
 }
 
 TEST_F(RegistryStoreTest, AFailedWriteLeavesTheFileAsItWas) {
     const RegKeyHandle key = Create("SOFTWARE\\Safe");
-    ASSERT_EQ(SetText(key, "A", "1"), ERROR_SUCCESS);
+    ASSERT_EQ(SetText(key, "A", "1"), kErrorSuccess);
     const std::string before = m_Registry.Text();
     ASSERT_TRUE(m_Registry.BlockWrites());
-    EXPECT_EQ(SetText(key, "B", "2"), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(SetText(key, "B", "2"), kErrorAccessDenied);
     EXPECT_EQ(m_Registry.Text(), before);
     uint32_t size = 0;
-    EXPECT_EQ(RegQueryValueExA(key, "A", nullptr, nullptr, &size), ERROR_SUCCESS);
+    EXPECT_EQ(RegQueryValueExA(key, "A", nullptr, nullptr, &size), kErrorSuccess);
     RegCloseKey(key);
 }
 
@@ -120,7 +119,7 @@ TEST_F(RegistryStoreTest, ConcurrentWritersFromOtherProcessesLoseNothing) {
     // This process writes at the same time.
     const RegKeyHandle key = Create("SOFTWARE\\Race");
     for (int i = 0; i < 20; ++i) {
-        ASSERT_EQ(SetText(key, "Local" + std::to_string(i), "done"), ERROR_SUCCESS);
+        ASSERT_EQ(SetText(key, "Local" + std::to_string(i), "done"), kErrorSuccess);
     }
     for (auto& process : writers) {
         ASSERT_TRUE(process->waitForFinished(60000));
@@ -130,7 +129,7 @@ TEST_F(RegistryStoreTest, ConcurrentWritersFromOtherProcessesLoseNothing) {
     for (uint32_t i = 0;; ++i) {
         std::array<char, 64> name{};
         uint32_t cch = name.size();
-        if (RegEnumValueA(key, i, name.data(), &cch, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+        if (RegEnumValueA(key, i, name.data(), &cch, nullptr, nullptr, nullptr) != kErrorSuccess)
             break;
         ++count;
     }
@@ -139,13 +138,13 @@ TEST_F(RegistryStoreTest, ConcurrentWritersFromOtherProcessesLoseNothing) {
 }
 
 TEST_F(RegistryStoreTest, AFailedWriteSaysWhyAndLeavesTheFileAsItWas) {
-    RegKey key = RegKey::Create(HKEY_LOCAL_MACHINE, "SOFTWARE\\Full");
-    ASSERT_EQ(key.SetText("A", "1"), ERROR_SUCCESS);
+    RegKey key = RegKey::Create(kHkeyLocalMachine, "SOFTWARE\\Full");
+    ASSERT_EQ(key.SetText("A", "1"), kErrorSuccess);
     const std::string before = m_Registry.Text();
     SetWriteFaultForTesting([](WriteStep step) { return step == WriteStep::Write ? ENOSPC : 0; });
     const int32_t status = key.SetText("B", "2");
     SetWriteFaultForTesting({});
-    EXPECT_EQ(status, ERROR_ACCESS_DENIED);
+    EXPECT_EQ(status, kErrorAccessDenied);
     EXPECT_EQ(RegistryProblem(), m_Registry.Path() + " cannot be written: No space left on device");
     EXPECT_EQ(m_Registry.Text(), before);
     EXPECT_EQ(key.Text("A"), "1");
@@ -153,12 +152,12 @@ TEST_F(RegistryStoreTest, AFailedWriteSaysWhyAndLeavesTheFileAsItWas) {
 }
 
 TEST_F(RegistryStoreTest, WritersThroughALinkTakeTheLockOfTheFileItLeadsTo) {
-    RegKey key = RegKey::Create(HKEY_LOCAL_MACHINE, "SOFTWARE\\Linked");
-    ASSERT_EQ(key.SetText("Real", "1"), ERROR_SUCCESS);
+    RegKey key = RegKey::Create(kHkeyLocalMachine, "SOFTWARE\\Linked");
+    ASSERT_EQ(key.SetText("Real", "1"), kErrorSuccess);
     const std::string link = m_Registry.Folder() + "/link.reg";
     std::filesystem::create_symlink("registry.reg", link);
     setenv("JANTREL_REGISTRY", link.c_str(), 1);
-    EXPECT_EQ(key.SetText("ThroughTheLink", "1"), ERROR_SUCCESS);
+    EXPECT_EQ(key.SetText("ThroughTheLink", "1"), kErrorSuccess);
     EXPECT_TRUE(std::filesystem::exists(m_Registry.Path() + ".lock"));
     EXPECT_FALSE(std::filesystem::exists(link + ".lock"));
 
@@ -169,11 +168,11 @@ TEST_F(RegistryStoreTest, WritersThroughALinkTakeTheLockOfTheFileItLeadsTo) {
     const int32_t status = key.SetText("Blocked", "1");
     SetRegistryLockWaitForTesting(std::nullopt);
     setenv("JANTREL_REGISTRY", m_Registry.Path().c_str(), 1);
-    EXPECT_EQ(status, ERROR_ACCESS_DENIED);
+    EXPECT_EQ(status, kErrorAccessDenied);
     EXPECT_EQ(RegistryProblem(), m_Registry.Path() + ".lock: the lock was not free within 50 ms");
     EXPECT_EQ(key.Text("Blocked"), std::nullopt);
     holder.Unlock();
-    EXPECT_EQ(key.SetText("Free", "1"), ERROR_SUCCESS);
+    EXPECT_EQ(key.SetText("Free", "1"), kErrorSuccess);
     EXPECT_EQ(key.Text("ThroughTheLink"), "1");
 }
 
@@ -196,7 +195,7 @@ TEST_F(RegistryStoreTest, ConcurrentWritersThroughALinkAndTheRealPathLoseNothing
         ASSERT_TRUE(process->waitForFinished(60000));
         EXPECT_EQ(process->exitCode(), 0) << process->readAllStandardError().toStdString();
     }
-    const RegKey key = RegKey::Open(HKEY_LOCAL_MACHINE, "SOFTWARE\\Race");
+    const RegKey key = RegKey::Open(kHkeyLocalMachine, "SOFTWARE\\Race");
     ASSERT_TRUE(key);
     for (int i = 0; i < kWriters; ++i) {
         EXPECT_EQ(key.Text("Writer" + std::to_string(i)), "done") << i;
@@ -205,21 +204,21 @@ TEST_F(RegistryStoreTest, ConcurrentWritersThroughALinkAndTheRealPathLoseNothing
 
 TEST_F(RegistryStoreTest, AStoreThatIsNotARegularFileIsRefusedWithoutWaiting) {
     ASSERT_EQ(::mkfifo(m_Registry.Path().c_str(), 0600), 0);
-    int32_t status = ERROR_SUCCESS;
-    EXPECT_FALSE(RegKey::Open(HKEY_LOCAL_MACHINE, "SOFTWARE", &status));
-    EXPECT_EQ(status, ERROR_BADDB);
+    int32_t status = kErrorSuccess;
+    EXPECT_FALSE(RegKey::Open(kHkeyLocalMachine, "SOFTWARE", &status));
+    EXPECT_EQ(status, kErrorBaddb);
     EXPECT_EQ(RegistryProblem(),
               m_Registry.Path() + ": the file cannot be read: not a regular file");
-    EXPECT_FALSE(RegKey::Create(HKEY_LOCAL_MACHINE, "SOFTWARE\\X", &status));
-    EXPECT_EQ(status, ERROR_BADDB);
+    EXPECT_FALSE(RegKey::Create(kHkeyLocalMachine, "SOFTWARE\\X", &status));
+    EXPECT_EQ(status, kErrorBaddb);
 }
 
 TEST_F(RegistryStoreTest, AReadOnlyStoreIsNotReplaced) {
     const RegKeyHandle key = Create("SOFTWARE\\Kept");
-    ASSERT_EQ(SetText(key, "Value", "1"), ERROR_SUCCESS);
+    ASSERT_EQ(SetText(key, "Value", "1"), kErrorSuccess);
     const std::string before = m_Registry.Text();
     ASSERT_EQ(::chmod(m_Registry.Path().c_str(), 0444), 0);
-    EXPECT_EQ(SetText(key, "Value", "2"), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(SetText(key, "Value", "2"), kErrorAccessDenied);
     EXPECT_EQ(RegistryProblem(), m_Registry.Path() + " cannot be written: the file is read-only");
     EXPECT_EQ(m_Registry.Text(), before);
     RegCloseKey(key);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <cstring>
 #include <string>
@@ -7,10 +8,6 @@
 
 #include "RegistryFixture.h"
 #include "platform/registry/RegKey.h"
-
-// After this project's headers: <windows.h> defines macros of the same names as constants of
-// Registry.h (hives, result codes, value types), with the same values.
-#include <windows.h>
 
 // The registry functions on Windows are the system's registry: what they write, the system's
 // own calls read, and the other way round (in the test's sandbox, RegistrySandbox_win.h).

@@ -74,16 +74,16 @@ TEST(RegistryText, ReadsARegeditExportInUtf16) {
         return s;
     }();
     const Case cases[] = {
-        {"InstallDirectory", {REG_SZ, Sz("C:\\Program Files\\Hollerstam")}},
-        {"startupapp", {REG_SZ, Sz("Pelmara")}},
-        {"Quoted", {REG_SZ, Sz("say \"hi\"")}},
-        {"ÜBERSICHT", {REG_SZ, Sz("Grüße")}},
-        {"", {REG_SZ, Sz("default text")}},
-        {"Count", {REG_DWORD, std::string("\x2a\0\0\0", 4)}},
-        {"Blob", {REG_BINARY, std::string("\x00\x01\x02\xfe\xff", 5)}},
-        {"Path", {REG_EXPAND_SZ, Sz("%TEMP%\\x")}},
-        {"List", {REG_MULTI_SZ, std::string("a\0\0\0b\0c\0\0\0\0\0", 12)}},
-        {"Long", {REG_BINARY, longData}},
+        {"InstallDirectory", {kRegSz, Sz("C:\\Program Files\\Hollerstam")}},
+        {"startupapp", {kRegSz, Sz("Pelmara")}},
+        {"Quoted", {kRegSz, Sz("say \"hi\"")}},
+        {"ÜBERSICHT", {kRegSz, Sz("Grüße")}},
+        {"", {kRegSz, Sz("default text")}},
+        {"Count", {kRegDword, std::string("\x2a\0\0\0", 4)}},
+        {"Blob", {kRegBinary, std::string("\x00\x01\x02\xfe\xff", 5)}},
+        {"Path", {kRegExpandSz, Sz("%TEMP%\\x")}},
+        {"List", {kRegMultiSz, std::string("a\0\0\0b\0c\0\0\0\0\0", 12)}},
+        {"Long", {kRegBinary, longData}},
     };
     for (const auto& c : cases) {
         const RegValueData* value = ValueOf(tree, kCommon, c.name);
@@ -93,7 +93,7 @@ TEST(RegistryText, ReadsARegeditExportInUtf16) {
     EXPECT_NE(tree.Find({"HKEY_LOCAL_MACHINE", "software", "HOLLERSTAM", "Pelmara", "Settings"}),
               nullptr);
     EXPECT_EQ(*ValueOf(tree, {"HKEY_CLASSES_ROOT", "Jantrel.RecordMove", "Clsid"}, ""),
-              (RegValueData{REG_SZ, Sz("{6F1B2C3D-0000-4000-8000-00AA00BB00CC}")}));
+              (RegValueData{kRegSz, Sz("{6F1B2C3D-0000-4000-8000-00AA00BB00CC}")}));
 }
 
 TEST(RegistryText, ReadsRegedit4WithTextInTheAnsiCodePage) {
@@ -112,19 +112,19 @@ TEST(RegistryText, ExportReadsBackToTheSameTree) {
                              .FindOrAdd("Common");
     const std::string binary(300, '\x5a');
     const std::pair<std::string, RegValueData> values[] = {
-        {"", {REG_SZ, Sz("default")}},
-        {"Plain", {REG_SZ, Sz("a \\ b \" c ; d = e [f]")}},
-        {"Unicode", {REG_SZ, Sz("日本語 Grüße")}},
-        {"NoTerminator", {REG_SZ, Utf8ToUtf16Bytes("abc")}},
-        {"TwoLines", {REG_SZ, Sz("one\r\ntwo")}},
-        {"Empty", {REG_SZ, Sz("")}},
-        {"Dword", {REG_DWORD, std::string("\x01\x02\x03\x04", 4)}},
-        {"ShortDword", {REG_DWORD, std::string("\x01", 1)}},
-        {"Binary", {REG_BINARY, binary}},
+        {"", {kRegSz, Sz("default")}},
+        {"Plain", {kRegSz, Sz("a \\ b \" c ; d = e [f]")}},
+        {"Unicode", {kRegSz, Sz("日本語 Grüße")}},
+        {"NoTerminator", {kRegSz, Utf8ToUtf16Bytes("abc")}},
+        {"TwoLines", {kRegSz, Sz("one\r\ntwo")}},
+        {"Empty", {kRegSz, Sz("")}},
+        {"Dword", {kRegDword, std::string("\x01\x02\x03\x04", 4)}},
+        {"ShortDword", {kRegDword, std::string("\x01", 1)}},
+        {"Binary", {kRegBinary, binary}},
         {"Qword", {11, std::string(8, '\x7f')}},
-        {"None", {REG_NONE, ""}},
-        {"Name \"with\" quotes\\", {REG_SZ, Sz("x")}},
-        {"a=\"=hex:", {REG_BINARY, binary}},  // an "=" in the name before wrapped hex data
+        {"None", {kRegNone, ""}},
+        {"Name \"with\" quotes\\", {kRegSz, Sz("x")}},
+        {"a=\"=hex:", {kRegBinary, binary}},  // an "=" in the name before wrapped hex data
     };
     for (const auto& [name, data] : values) common.values[FoldRegName(name)] = {name, data};
     common.FindOrAdd("Empty Subkey");
@@ -231,7 +231,7 @@ TEST(RegistryText, ALongNameWithAMultiLineTextReadsBackTheSame) {
     for (int i = 0; i < 1000; ++i) text += "line " + std::to_string(i) + "\r\n";
     RegTree tree;
     RegKeyNode& key = tree.root.FindOrAdd("HKEY_LOCAL_MACHINE").FindOrAdd("SOFTWARE");
-    key.values[FoldRegName(name)] = RegNamedValue{name, RegValueData{REG_SZ, Sz(text)}};
+    key.values[FoldRegName(name)] = RegNamedValue{name, RegValueData{kRegSz, Sz(text)}};
     const std::string file = tree.Export({});
     // The text holds line breaks, so it is written as hex(1) over many continuation lines.
     EXPECT_NE(file.find("=hex(1):"), std::string::npos);
@@ -239,7 +239,7 @@ TEST(RegistryText, ALongNameWithAMultiLineTextReadsBackTheSame) {
     RegTree back = TreeOf(file);
     const RegValueData* value = ValueOf(back, {"HKEY_LOCAL_MACHINE", "SOFTWARE"}, name);
     ASSERT_NE(value, nullptr);
-    EXPECT_EQ(*value, (RegValueData{REG_SZ, Sz(text)}));
+    EXPECT_EQ(*value, (RegValueData{kRegSz, Sz(text)}));
     EXPECT_EQ(back.Export({}), file);
 }
 
@@ -248,7 +248,7 @@ TEST(RegistryText, TreesOfAnyDepthAreCopiedExportedAndDestroyedWithoutRecursion)
     auto tree = std::make_unique<RegTree>();
     RegKeyNode* key = &tree->root.FindOrAdd("HKEY_LOCAL_MACHINE");
     for (int i = 0; i < kLevels; ++i) key = &key->FindOrAdd("k");
-    key->values[FoldRegName("Deepest")] = RegNamedValue{"Deepest", {REG_SZ, Sz("x")}};
+    key->values[FoldRegName("Deepest")] = RegNamedValue{"Deepest", {kRegSz, Sz("x")}};
 
     auto copy = std::make_unique<RegTree>(*tree);
     const RegKeyNode* copied = &copy->root;

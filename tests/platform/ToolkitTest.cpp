@@ -265,11 +265,11 @@ TEST_F(ToolkitTest, APostedClickRunsFromTheLoopAfterTheCallerReturns) {
     CommandButton& button = form.AddCommandButton("cmd");
     int clicks = 0;
     button.onClick = [&] { ++clicks; };
-    const int32_t wParam = GetDlgCtrlID(button.hWnd()) | (static_cast<int32_t>(BN_CLICKED) << 16);
-    EXPECT_NE(PostMessageA(GetParent(button.hWnd()), WM_COMMAND, wParam, button.hWnd()), 0);
+    const int32_t wParam = GetDlgCtrlID(button.hWnd()) | (static_cast<int32_t>(kBnClicked) << 16);
+    EXPECT_NE(PostMessageA(GetParent(button.hWnd()), kWmCommand, wParam, button.hWnd()), 0);
     EXPECT_EQ(clicks, 0);
     ASSERT_TRUE(LoopUntil([&] { return clicks == 1; }));
-    EXPECT_EQ(PostMessageA(0, WM_COMMAND, wParam, button.hWnd()), 0);
+    EXPECT_EQ(PostMessageA(0, kWmCommand, wParam, button.hWnd()), 0);
     EXPECT_EQ(GetParent(0), 0);
 }
 
@@ -289,7 +289,7 @@ TEST_F(ToolkitTest, WindowsAreFoundByCaptionAndStaleHandlesFindNothing) {
 
 TEST_F(ToolkitTest, TheStockFontsFaceIsCopiedUpToTheBufferSize) {
     Form form("frmFace", 3000, 2000);
-    const int32_t previous = SelectObject(form.hDC(), GetStockObject(DEFAULT_GUI_FONT));
+    const int32_t previous = SelectObject(form.hDC(), GetStockObject(kDefaultGuiFont));
     ASSERT_NE(previous, 0);
     char buffer[80];
     std::memset(buffer, 'x', sizeof buffer);
@@ -299,7 +299,7 @@ TEST_F(ToolkitTest, TheStockFontsFaceIsCopiedUpToTheBufferSize) {
     char small[4];
     EXPECT_EQ(GetTextFaceA(form.hDC(), 4, small), 3);
     EXPECT_EQ(std::string(small), DefaultGuiFont().name.substr(0, 3));
-    EXPECT_EQ(SelectObject(form.hDC(), previous), GetStockObject(DEFAULT_GUI_FONT));
+    EXPECT_EQ(SelectObject(form.hDC(), previous), GetStockObject(kDefaultGuiFont));
     EXPECT_EQ(GetTextFaceA(0, 80, buffer), 0);
 }
 
@@ -307,24 +307,24 @@ TEST_F(ToolkitTest, MeasuringWithWordBreaksWrapsAtTheWidth) {
     Form form("frmMeasure", 3000, 2000);
     const std::string text = "one two three four five six seven eight nine ten";
     PixelRect oneLine{0, 0, 2000, 0};
-    DrawTextA(form.hDC(), text, oneLine, DT_CALCRECT | DT_WORDBREAK);
+    DrawTextA(form.hDC(), text, oneLine, kDtCalcrect | kDtWordbreak);
     PixelRect narrow{0, 0, 60, 0};
-    DrawTextA(form.hDC(), text, narrow, DT_CALCRECT | DT_WORDBREAK);
+    DrawTextA(form.hDC(), text, narrow, kDtCalcrect | kDtWordbreak);
     EXPECT_GT(oneLine.right, 60);
     EXPECT_LE(narrow.right, 60);
     EXPECT_GE(narrow.bottom, 3 * oneLine.bottom);
     // A word longer than a whole line breaks inside, so that none of it is cut off.
     PixelRect word{0, 0, 60, 0};
-    DrawTextA(form.hDC(), "unbreakableunbreakableunbreakable", word, DT_CALCRECT | DT_WORDBREAK);
+    DrawTextA(form.hDC(), "unbreakableunbreakableunbreakable", word, kDtCalcrect | kDtWordbreak);
     EXPECT_LE(word.right, 60);
     EXPECT_GE(word.bottom, 3 * oneLine.bottom);
     EXPECT_EQ(form.TextWidth(text), oneLine.right * 15);
     // CR LF, LF and a lone CR each end a line.
     for (const char* twoLines : {"one\r\ntwo", "one\ntwo", "one\rtwo"}) {
         PixelRect r{0, 0, 2000, 0};
-        DrawTextA(form.hDC(), twoLines, r, DT_CALCRECT | DT_WORDBREAK);
+        DrawTextA(form.hDC(), twoLines, r, kDtCalcrect | kDtWordbreak);
         PixelRect one{0, 0, 2000, 0};
-        DrawTextA(form.hDC(), "one", one, DT_CALCRECT | DT_WORDBREAK);
+        DrawTextA(form.hDC(), "one", one, kDtCalcrect | kDtWordbreak);
         EXPECT_EQ(r.bottom, 2 * one.bottom) << twoLines;
         EXPECT_EQ(form.TextWidth(twoLines), r.right * 15.0) << twoLines;
         EXPECT_EQ(form.TextHeight(twoLines), 2 * form.TextHeight("one")) << twoLines;
@@ -338,7 +338,7 @@ TEST_F(ToolkitTest, TheFormsDeviceContextFollowsItsFontUnlessTheProgramSelectedO
     const std::string text = "Measured with the form's font";
     auto width = [&] {
         PixelRect r{0, 0, 2000, 0};
-        DrawTextA(form.hDC(), text, r, DT_CALCRECT | DT_WORDBREAK);
+        DrawTextA(form.hDC(), text, r, kDtCalcrect | kDtWordbreak);
         return r.right;
     };
     form.SetFontSize(8);
@@ -348,7 +348,7 @@ TEST_F(ToolkitTest, TheFormsDeviceContextFollowsItsFontUnlessTheProgramSelectedO
     EXPECT_GT(large, small * 2);
     EXPECT_EQ(large * 15.0, form.TextWidth(text));
 
-    const int32_t previous = SelectObject(form.hDC(), GetStockObject(DEFAULT_GUI_FONT));
+    const int32_t previous = SelectObject(form.hDC(), GetStockObject(kDefaultGuiFont));
     const int stock = width();
     form.SetFontSize(8);
     EXPECT_EQ(width(), stock);
@@ -467,7 +467,7 @@ TEST_F(ToolkitTest, ADisabledFormTakesNoInputUntilItIsEnabledAgain) {
     }
     // A click posted by the program is no input of the operator's: it still arrives.
     heard.clear();
-    EXPECT_NE(PostMessageA(form.hWnd(), WM_COMMAND, ok.ControlId(), ok.hWnd()), 0);
+    EXPECT_NE(PostMessageA(form.hWnd(), kWmCommand, ok.ControlId(), ok.hWnd()), 0);
     bool drained = false;
     PostToLoop([&] { drained = true; });
     ASSERT_TRUE(LoopUntil([&] { return drained; }));
@@ -537,8 +537,8 @@ TEST_F(ToolkitTest, ControlIdsCountWithinTheirFormAndACommandFindsTheFormsOwnCon
     std::vector<std::string> clicks;
     firstButton.onClick = [&] { clicks.push_back("first"); };
     secondButton.onClick = [&] { clicks.push_back("second"); };
-    EXPECT_NE(PostMessageA(second.hWnd(), WM_COMMAND, 2, secondButton.hWnd()), 0);
-    EXPECT_NE(PostMessageA(first.hWnd(), WM_COMMAND, 2, firstButton.hWnd()), 0);
+    EXPECT_NE(PostMessageA(second.hWnd(), kWmCommand, 2, secondButton.hWnd()), 0);
+    EXPECT_NE(PostMessageA(first.hWnd(), kWmCommand, 2, firstButton.hWnd()), 0);
     // Work posted after the commands runs after them.
     bool drained = false;
     PostToLoop([&] { drained = true; });

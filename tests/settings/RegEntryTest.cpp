@@ -182,7 +182,7 @@ TEST_F(RegEntryTest, CopyCopiesEveryValueAndSubkeyWhateverItsSize) {
     entry.Copy("Target");
 
     const std::string target = "SOFTWARE\\Hollerstam\\Target";
-    const auto copied = platform::RegKey::Open(platform::HKEY_LOCAL_MACHINE, target);
+    const auto copied = platform::RegKey::Open(platform::kHkeyLocalMachine, target);
     ASSERT_TRUE(copied);
     EXPECT_EQ(copied.Text("A"), "1");
     EXPECT_EQ(copied.Text("B"), longData);

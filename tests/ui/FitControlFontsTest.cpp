@@ -25,7 +25,7 @@ namespace {
 std::string StockFace(const platform::Form& form) {
     const int32_t hdc = form.hDC();
     const int32_t previous =
-        platform::SelectObject(hdc, platform::GetStockObject(platform::DEFAULT_GUI_FONT));
+        platform::SelectObject(hdc, platform::GetStockObject(platform::kDefaultGuiFont));
     std::array<char, 80> buffer{};
     platform::GetTextFaceA(hdc, static_cast<int32_t>(buffer.size()), buffer.data());
     platform::SelectObject(hdc, previous);
@@ -41,7 +41,7 @@ TEST(FitControlFonts, TheFaceIsTheStockFontsUpToItsNulAndTheFormKeepsItsSelected
     // context tells the two apart.
     form.SetFontSize(20);
     const int32_t hdc = form.hDC();
-    const int32_t stock = platform::GetStockObject(platform::DEFAULT_GUI_FONT);
+    const int32_t stock = platform::GetStockObject(platform::kDefaultGuiFont);
     ASSERT_NE(stock, 0);
     // The font selected in the form's device context before the call.
     const int32_t formFont = platform::SelectObject(hdc, stock);
@@ -60,11 +60,11 @@ TEST(FitControlFonts, TheFaceIsTheStockFontsUpToItsNulAndTheFormKeepsItsSelected
     // device context measures text as the form does, not with the stock font.
     const std::string text = "Measured with the form's font";
     platform::PixelRect r{0, 0, 4000, 0};
-    platform::DrawTextA(hdc, text, r, platform::DT_CALCRECT);
+    platform::DrawTextA(hdc, text, r, platform::kDtCalcrect);
     EXPECT_EQ(r.right * 15.0, form.TextWidth(text));
     const int32_t previous = platform::SelectObject(hdc, stock);
     platform::PixelRect withStock{0, 0, 4000, 0};
-    platform::DrawTextA(hdc, text, withStock, platform::DT_CALCRECT);
+    platform::DrawTextA(hdc, text, withStock, platform::kDtCalcrect);
     platform::SelectObject(hdc, previous);
     EXPECT_LT(withStock.right, r.right);
 }
@@ -75,7 +75,7 @@ TEST(FitControlFonts, TheFaceReaderCutsTheNameToTheBufferAndEndsItWithNul) {
     ASSERT_GE(face.size(), 4u) << "the stock font's face \"" << face << "\" is too short";
     const int32_t hdc = form.hDC();
     const int32_t previous =
-        platform::SelectObject(hdc, platform::GetStockObject(platform::DEFAULT_GUI_FONT));
+        platform::SelectObject(hdc, platform::GetStockObject(platform::kDefaultGuiFont));
     struct Row {
         int32_t count;
         int32_t copied;

@@ -103,8 +103,8 @@ TEST(PostButtonClick, TheWindowCallsOnTheHandlesOfAFormThatIsGonePostNothing) {
     }
     EXPECT_EQ(platform::GetParent(hwnd), 0);
     EXPECT_EQ(platform::GetDlgCtrlID(hwnd), 0);
-    EXPECT_EQ(platform::PostMessageA(formHwnd, platform::WM_COMMAND, controlId, hwnd), 0);
-    EXPECT_EQ(platform::PostMessageA(0, platform::WM_COMMAND, controlId, hwnd), 0);
+    EXPECT_EQ(platform::PostMessageA(formHwnd, platform::kWmCommand, controlId, hwnd), 0);
+    EXPECT_EQ(platform::PostMessageA(0, platform::kWmCommand, controlId, hwnd), 0);
     ASSERT_TRUE(DrainLoop());
     EXPECT_EQ(*clicks, 0);
 }

@@ -4,6 +4,7 @@
 
 #include "platform/forms/Control.h"
 #include "platform/forms/TextMetrics.h"
+#include "platform/system/SystemNameMacros.h"
 
 namespace platform {
 

@@ -4,19 +4,20 @@
 #include <string>
 
 #include "platform/forms/TextMetrics.h"
+#include "platform/system/SystemNameMacros.h"
 
 // The few window-system calls of the program, on the toolkit's windows of this process.
 // Handles are the hWnd / hDC values of forms and controls; 0 is no handle.
 namespace platform {
 
 // Window messages and notifications.
-inline constexpr uint32_t WM_COMMAND = 0x0111;
-inline constexpr uint32_t BN_CLICKED = 0;
+inline constexpr uint32_t kWmCommand = 0x0111;
+inline constexpr uint32_t kBnClicked = 0;
 // Stock objects.
-inline constexpr int32_t DEFAULT_GUI_FONT = 17;
+inline constexpr int32_t kDefaultGuiFont = 17;
 // DrawText flags.
-inline constexpr uint32_t DT_WORDBREAK = 0x0010;
-inline constexpr uint32_t DT_CALCRECT = 0x0400;
+inline constexpr uint32_t kDtWordbreak = 0x0010;
+inline constexpr uint32_t kDtCalcrect = 0x0400;
 
 // The top-level window of this process whose caption is `caption` (any when empty is not
 // given); 0 when there is none.

@@ -54,7 +54,7 @@ bool PostCommand(int32_t hwnd, int32_t controlId, int32_t notification, int32_t 
     if (WindowOfHandle(hwnd) == nullptr) return false;
     PostToLoop([hwnd, controlId, notification, hwndControl] {
         Form* form = FormOfHandle(hwnd);
-        if (form == nullptr || notification != static_cast<int32_t>(BN_CLICKED)) return;
+        if (form == nullptr || notification != static_cast<int32_t>(kBnClicked)) return;
         for (Control* c : form->Controls()) {
             if (c->ControlId() != controlId || c->Kind() != ControlKind::CommandButton) continue;
             if (hwndControl != 0 && c->hWnd() != hwndControl) continue;
@@ -85,7 +85,7 @@ int32_t SetForegroundWindow(int32_t hwnd) {
 }
 
 int32_t PostMessageA(int32_t hwnd, uint32_t msg, int32_t wParam, int32_t lParam) {
-    if (msg != WM_COMMAND) return WindowOfHandle(hwnd) != nullptr ? 1 : 0;
+    if (msg != kWmCommand) return WindowOfHandle(hwnd) != nullptr ? 1 : 0;
     const auto w = static_cast<uint32_t>(wParam);
     return PostCommand(hwnd, static_cast<int32_t>(w & 0xFFFF), static_cast<int32_t>(w >> 16),
                        lParam)
@@ -102,7 +102,7 @@ int32_t GetParent(int32_t hwnd) {
 }
 
 int32_t GetStockObject(int32_t object) {
-    return object == DEFAULT_GUI_FONT ? kStockGuiFont : 0;
+    return object == kDefaultGuiFont ? kStockGuiFont : 0;
 }
 
 int32_t SelectObject(int32_t hdc, int32_t object) {
@@ -132,10 +132,10 @@ int32_t GetTextFaceA(int32_t hdc, int32_t count, char* buffer) {
 int32_t DrawTextA(int32_t hdc, const std::string& text, PixelRect& rect, uint32_t format) {
     DeviceContext* dc = DeviceContextOf(hdc);
     if (dc == nullptr) return 0;
-    const bool wordBreak = (format & DT_WORDBREAK) != 0;
+    const bool wordBreak = (format & kDtWordbreak) != 0;
     const ControlFont font = SelectedFont(*dc);
     const PixelRect extent = MeasureText(font, text, rect.Width(), wordBreak);
-    if (format & DT_CALCRECT) {
+    if (format & kDtCalcrect) {
         rect.right = rect.left + extent.Width();
         rect.bottom = rect.top + extent.Height();
         return extent.Height();

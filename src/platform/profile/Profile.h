@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/system/SystemNameMacros.h"
+
 // Private-profile (INI) routines with the semantics of their Windows namesakes.
 // Texts are UTF-8, which is this platform's ANSI code page. std::nullopt stands for the
 // null pointer that the routines accept in place of a section, a key or a value.

@@ -58,12 +58,12 @@ std::optional<std::string> RegKey::Text(const std::string& name) const {
 
 std::optional<RegValue> RegKey::Value(const std::string& name) const {
     RegValue value;
-    if (regkeys::QueryValue(m_hKey, name, value) != ERROR_SUCCESS) return std::nullopt;
+    if (regkeys::QueryValue(m_hKey, name, value) != kErrorSuccess) return std::nullopt;
     return value;
 }
 
 int32_t RegKey::SetText(const std::string& name, const std::string& text) {
-    return regkeys::SetValue(m_hKey, name, REG_SZ, text + '\0');
+    return regkeys::SetValue(m_hKey, name, kRegSz, text + '\0');
 }
 
 int32_t RegKey::SetValue(const std::string& name, const RegValue& value) {
@@ -80,7 +80,7 @@ int32_t RegKey::DeleteSubkey(const std::string& path) {
 
 std::optional<std::vector<std::string>> RegKey::SubkeyNames() const {
     std::vector<std::string> names;
-    if (regkeys::SubkeyNames(m_hKey, names) != ERROR_SUCCESS) return std::nullopt;
+    if (regkeys::SubkeyNames(m_hKey, names) != kErrorSuccess) return std::nullopt;
     return names;
 }
 
@@ -95,17 +95,17 @@ std::optional<std::vector<std::string>> RegKey::ValueNames() const {
 
 std::optional<std::vector<NamedRegValue>> RegKey::Values() const {
     std::vector<NamedRegValue> values;
-    if (regkeys::Values(m_hKey, values) != ERROR_SUCCESS) return std::nullopt;
+    if (regkeys::Values(m_hKey, values) != kErrorSuccess) return std::nullopt;
     return values;
 }
 
 RegKeyHandle HiveKey(std::string_view name) {
     const std::string hive = CanonicalHiveName(name);
-    if (hive == "HKEY_CLASSES_ROOT") return HKEY_CLASSES_ROOT;
-    if (hive == "HKEY_CURRENT_USER") return HKEY_CURRENT_USER;
-    if (hive == "HKEY_LOCAL_MACHINE") return HKEY_LOCAL_MACHINE;
-    if (hive == "HKEY_USERS") return HKEY_USERS;
-    if (hive == "HKEY_CURRENT_CONFIG") return HKEY_CURRENT_CONFIG;
+    if (hive == "HKEY_CLASSES_ROOT") return kHkeyClassesRoot;
+    if (hive == "HKEY_CURRENT_USER") return kHkeyCurrentUser;
+    if (hive == "HKEY_LOCAL_MACHINE") return kHkeyLocalMachine;
+    if (hive == "HKEY_USERS") return kHkeyUsers;
+    if (hive == "HKEY_CURRENT_CONFIG") return kHkeyCurrentConfig;
     return 0;
 }
 

@@ -13,7 +13,7 @@ namespace platform {
 // A value as the registry's ANSI functions hand it out: its type and its data, text types in
 // UTF-8 with the terminating NUL they were written with.
 struct RegValue {
-    uint32_t type = REG_NONE;
+    uint32_t type = kRegNone;
     std::string data;
 };
 

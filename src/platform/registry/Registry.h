@@ -15,28 +15,28 @@ namespace platform {
 
 using RegKeyHandle = uint32_t;
 
-inline constexpr RegKeyHandle HKEY_CLASSES_ROOT = 0x80000000u;
-inline constexpr RegKeyHandle HKEY_CURRENT_USER = 0x80000001u;
-inline constexpr RegKeyHandle HKEY_LOCAL_MACHINE = 0x80000002u;
-inline constexpr RegKeyHandle HKEY_USERS = 0x80000003u;
-inline constexpr RegKeyHandle HKEY_CURRENT_CONFIG = 0x80000005u;
+inline constexpr RegKeyHandle kHkeyClassesRoot = 0x80000000u;
+inline constexpr RegKeyHandle kHkeyCurrentUser = 0x80000001u;
+inline constexpr RegKeyHandle kHkeyLocalMachine = 0x80000002u;
+inline constexpr RegKeyHandle kHkeyUsers = 0x80000003u;
+inline constexpr RegKeyHandle kHkeyCurrentConfig = 0x80000005u;
 
-inline constexpr uint32_t KEY_READ = 0x20019;
-inline constexpr uint32_t KEY_WRITE = 0x20006;
-inline constexpr uint32_t REG_OPTION_NON_VOLATILE = 0;
-inline constexpr uint32_t REG_CREATED_NEW_KEY = 1;
-inline constexpr uint32_t REG_OPENED_EXISTING_KEY = 2;
+inline constexpr uint32_t kKeyRead = 0x20019;
+inline constexpr uint32_t kKeyWrite = 0x20006;
+inline constexpr uint32_t kRegOptionNonVolatile = 0;
+inline constexpr uint32_t kRegCreatedNewKey = 1;
+inline constexpr uint32_t kRegOpenedExistingKey = 2;
 
 // Result codes.
-inline constexpr int32_t ERROR_SUCCESS = 0;
-inline constexpr int32_t ERROR_FILE_NOT_FOUND = 2;
-inline constexpr int32_t ERROR_ACCESS_DENIED = 5;  // also: the store cannot be written
-inline constexpr int32_t ERROR_INVALID_HANDLE = 6;
-inline constexpr int32_t ERROR_INVALID_PARAMETER = 87;
-inline constexpr int32_t ERROR_MORE_DATA = 234;
-inline constexpr int32_t ERROR_NO_MORE_ITEMS = 259;
-inline constexpr int32_t ERROR_BADDB = 1009;  // the store's file cannot be parsed
-inline constexpr int32_t ERROR_KEY_DELETED = 1018;
+inline constexpr int32_t kErrorSuccess = 0;
+inline constexpr int32_t kErrorFileNotFound = 2;
+inline constexpr int32_t kErrorAccessDenied = 5;  // also: the store cannot be written
+inline constexpr int32_t kErrorInvalidHandle = 6;
+inline constexpr int32_t kErrorInvalidParameter = 87;
+inline constexpr int32_t kErrorMoreData = 234;
+inline constexpr int32_t kErrorNoMoreItems = 259;
+inline constexpr int32_t kErrorBaddb = 1009;  // the store's file cannot be parsed
+inline constexpr int32_t kErrorKeyDeleted = 1018;
 
 // Opens a key below an open key; subKey may hold several levels separated by "\", or be
 // empty for the key itself.

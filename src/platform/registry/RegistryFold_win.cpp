@@ -1,11 +1,8 @@
-// RegistryStore.h comes before <windows.h>: the system's header makes macros of the value type
-// names (REG_SZ, ...) that RegistryText.h declares as constants.
-// clang-format off
+// The case folding of registry names on Windows: the system's upper case of each character.
+#include <windows.h>
+
 #include "platform/registry/RegistryStore.h"
 #include "platform/system/Text.h"
-
-#include <windows.h>
-// clang-format on
 
 namespace platform {
 

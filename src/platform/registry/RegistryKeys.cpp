@@ -28,20 +28,20 @@ Handles& OpenHandles() {
 }
 
 bool IsHive(RegKeyHandle hKey) {
-    return hKey >= HKEY_CLASSES_ROOT && hKey <= HKEY_CURRENT_CONFIG;
+    return hKey >= kHkeyClassesRoot && hKey <= kHkeyCurrentConfig;
 }
 
 std::optional<KeyPath> PathOf(RegKeyHandle hKey) {
     switch (hKey) {
-        case HKEY_CLASSES_ROOT:
+        case kHkeyClassesRoot:
             return KeyPath{"HKEY_CLASSES_ROOT"};
-        case HKEY_CURRENT_USER:
+        case kHkeyCurrentUser:
             return KeyPath{"HKEY_CURRENT_USER"};
-        case HKEY_LOCAL_MACHINE:
+        case kHkeyLocalMachine:
             return KeyPath{"HKEY_LOCAL_MACHINE"};
-        case HKEY_USERS:
+        case kHkeyUsers:
             return KeyPath{"HKEY_USERS"};
-        case HKEY_CURRENT_CONFIG:
+        case kHkeyCurrentConfig:
             return KeyPath{"HKEY_CURRENT_CONFIG"};
         default:
             break;
@@ -52,7 +52,7 @@ std::optional<KeyPath> PathOf(RegKeyHandle hKey) {
 }
 
 int32_t StoreError(StoreStatus status) {
-    return status == StoreStatus::Unparsable ? ERROR_BADDB : ERROR_ACCESS_DENIED;
+    return status == StoreStatus::Unparsable ? kErrorBaddb : kErrorAccessDenied;
 }
 
 // The key of an open handle in a tree being changed; hives always exist.
@@ -89,13 +89,13 @@ RegValue AnsiValue(const RegValueData& stored) {
 template <typename Read>
 int32_t ReadKey(RegKeyHandle hKey, Read read) {
     const auto path = PathOf(hKey);
-    if (!path) return ERROR_INVALID_HANDLE;
+    if (!path) return kErrorInvalidHandle;
     std::shared_ptr<const RegTree> tree;
     if (const StoreStatus status = LoadRegistry(tree); status != StoreStatus::Ok) {
         return StoreError(status);
     }
     const RegKeyNode* key = Resolve(*tree, *path);
-    if (key == nullptr) return ERROR_KEY_DELETED;
+    if (key == nullptr) return kErrorKeyDeleted;
     return read(*key);
 }
 
@@ -104,17 +104,17 @@ int32_t ReadKey(RegKeyHandle hKey, Read read) {
 template <typename Change>
 int32_t ChangeKey(RegKeyHandle hKey, Change change) {
     const auto path = PathOf(hKey);
-    if (!path) return ERROR_INVALID_HANDLE;
-    int32_t result = ERROR_SUCCESS;
+    if (!path) return kErrorInvalidHandle;
+    int32_t result = kErrorSuccess;
     const StoreStatus status = ChangeRegistry([&](RegTree& tree) {
         RegKeyNode* key = Resolve(tree, *path);
         if (key == nullptr) {
-            result = ERROR_KEY_DELETED;
+            result = kErrorKeyDeleted;
             return false;
         }
         bool changed = false;
         result = change(*key, changed);
-        return result == ERROR_SUCCESS && changed;
+        return result == kErrorSuccess && changed;
     });
     if (status != StoreStatus::Ok) return StoreError(status);
     return result;
@@ -126,20 +126,20 @@ namespace regkeys {
 
 int32_t OpenKey(RegKeyHandle parent, const std::string& subKey, RegKeyHandle& opened) {
     opened = 0;
-    if (!IsName(subKey)) return ERROR_INVALID_PARAMETER;
+    if (!IsName(subKey)) return kErrorInvalidParameter;
     const auto levels = SplitSubKey(subKey);
-    if (!levels) return ERROR_FILE_NOT_FOUND;
+    if (!levels) return kErrorFileNotFound;
     KeyPath path = PathOf(parent).value_or(KeyPath{});
     const int32_t rc = ReadKey(parent, [&](const RegKeyNode& key) {
         const RegKeyNode* node = &key;
         for (const auto& level : *levels) {
             node = node->Find(level);
-            if (node == nullptr) return ERROR_FILE_NOT_FOUND;
+            if (node == nullptr) return kErrorFileNotFound;
             path.push_back(node->name);
         }
-        return ERROR_SUCCESS;
+        return kErrorSuccess;
     });
-    if (rc == ERROR_SUCCESS) opened = NewHandle(std::move(path));
+    if (rc == kErrorSuccess) opened = NewHandle(std::move(path));
     return rc;
 }
 
@@ -147,11 +147,11 @@ int32_t CreateKey(RegKeyHandle parent, const std::string& subKey, RegKeyHandle& 
                   bool& created) {
     opened = 0;
     created = false;
-    if (!IsName(subKey)) return ERROR_INVALID_PARAMETER;
+    if (!IsName(subKey)) return kErrorInvalidParameter;
     const auto levels = SplitSubKey(subKey);
-    if (!levels) return ERROR_INVALID_PARAMETER;
+    if (!levels) return kErrorInvalidParameter;
     for (const auto& level : *levels) {
-        if (!regnames::IsNewKeyName(level)) return ERROR_INVALID_PARAMETER;
+        if (!regnames::IsNewKeyName(level)) return kErrorInvalidParameter;
     }
     KeyPath path = PathOf(parent).value_or(KeyPath{});
     bool added = false;
@@ -165,35 +165,35 @@ int32_t CreateKey(RegKeyHandle parent, const std::string& subKey, RegKeyHandle& 
                 added = true;
             }
             path.push_back(node->name);
-            if (path.size() - 1 > kMaxRegKeyDepth) return ERROR_INVALID_PARAMETER;
+            if (path.size() - 1 > kMaxRegKeyDepth) return kErrorInvalidParameter;
         }
         changed = added;
-        return ERROR_SUCCESS;
+        return kErrorSuccess;
     });
-    if (rc != ERROR_SUCCESS) return rc;
+    if (rc != kErrorSuccess) return rc;
     opened = NewHandle(std::move(path));
     created = added;
-    return ERROR_SUCCESS;
+    return kErrorSuccess;
 }
 
 int32_t CloseKey(RegKeyHandle key) {
-    if (IsHive(key)) return ERROR_SUCCESS;
-    return OpenHandles().open.erase(key) == 1 ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+    if (IsHive(key)) return kErrorSuccess;
+    return OpenHandles().open.erase(key) == 1 ? kErrorSuccess : kErrorInvalidHandle;
 }
 
 int32_t QueryValue(RegKeyHandle key, const std::string& name, RegValue& value) {
-    if (!IsName(name)) return ERROR_INVALID_PARAMETER;
+    if (!IsName(name)) return kErrorInvalidParameter;
     return ReadKey(key, [&](const RegKeyNode& node) {
         const auto it = node.values.find(FoldRegName(name));
-        if (it == node.values.end()) return ERROR_FILE_NOT_FOUND;
+        if (it == node.values.end()) return kErrorFileNotFound;
         value = AnsiValue(it->second.data);
-        return ERROR_SUCCESS;
+        return kErrorSuccess;
     });
 }
 
 int32_t SetValue(RegKeyHandle key, const std::string& name, uint32_t type, std::string_view data) {
     if (!regnames::IsValueName(name) || !regnames::IsValueData(type, data)) {
-        return ERROR_INVALID_PARAMETER;
+        return kErrorInvalidParameter;
     }
     const RegValueData value{type, IsTextType(type) ? Utf8ToUtf16Bytes(data) : std::string(data)};
     return ChangeKey(key, [&](RegKeyNode& node, bool& changed) {
@@ -206,52 +206,52 @@ int32_t SetValue(RegKeyHandle key, const std::string& name, uint32_t type, std::
             it->second.data = value;
             changed = true;
         }
-        return ERROR_SUCCESS;
+        return kErrorSuccess;
     });
 }
 
 int32_t DeleteValue(RegKeyHandle key, const std::string& name) {
-    if (!IsName(name)) return ERROR_INVALID_PARAMETER;
+    if (!IsName(name)) return kErrorInvalidParameter;
     return ChangeKey(key, [&](RegKeyNode& node, bool& changed) {
-        if (node.values.erase(FoldRegName(name)) == 0) return ERROR_FILE_NOT_FOUND;
+        if (node.values.erase(FoldRegName(name)) == 0) return kErrorFileNotFound;
         changed = true;
-        return ERROR_SUCCESS;
+        return kErrorSuccess;
     });
 }
 
 int32_t DeleteKey(RegKeyHandle key, const std::string& subKey) {
-    if (!IsName(subKey)) return ERROR_INVALID_PARAMETER;
+    if (!IsName(subKey)) return kErrorInvalidParameter;
     const auto levels = SplitSubKey(subKey);
-    if (!levels || levels->empty()) return ERROR_INVALID_PARAMETER;
+    if (!levels || levels->empty()) return kErrorInvalidParameter;
     return ChangeKey(key, [&](RegKeyNode& node, bool& changed) {
         RegKeyNode* parent = &node;
         for (size_t i = 0; i + 1 < levels->size(); ++i) {
             parent = parent->Find((*levels)[i]);
-            if (parent == nullptr) return ERROR_FILE_NOT_FOUND;
+            if (parent == nullptr) return kErrorFileNotFound;
         }
         const RegKeyNode* target = parent->Find(levels->back());
-        if (target == nullptr) return ERROR_FILE_NOT_FOUND;
-        if (!target->subkeys.empty()) return ERROR_ACCESS_DENIED;
+        if (target == nullptr) return kErrorFileNotFound;
+        if (!target->subkeys.empty()) return kErrorAccessDenied;
         parent->subkeys.erase(FoldRegName(levels->back()));
         changed = true;
-        return ERROR_SUCCESS;
+        return kErrorSuccess;
     });
 }
 
 int32_t SubkeyAt(RegKeyHandle key, uint32_t index, std::string& name) {
     return ReadKey(key, [&](const RegKeyNode& node) {
-        if (index >= node.subkeys.size()) return ERROR_NO_MORE_ITEMS;
+        if (index >= node.subkeys.size()) return kErrorNoMoreItems;
         name = std::next(node.subkeys.begin(), index)->second.name;
-        return ERROR_SUCCESS;
+        return kErrorSuccess;
     });
 }
 
 int32_t ValueAt(RegKeyHandle key, uint32_t index, NamedRegValue& value) {
     return ReadKey(key, [&](const RegKeyNode& node) {
-        if (index >= node.values.size()) return ERROR_NO_MORE_ITEMS;
+        if (index >= node.values.size()) return kErrorNoMoreItems;
         const RegNamedValue& stored = std::next(node.values.begin(), index)->second;
         value = {stored.name, AnsiValue(stored.data)};
-        return ERROR_SUCCESS;
+        return kErrorSuccess;
     });
 }
 
@@ -260,7 +260,7 @@ int32_t SubkeyNames(RegKeyHandle key, std::vector<std::string>& names) {
         names.clear();
         names.reserve(node.subkeys.size());
         for (const auto& [folded, subkey] : node.subkeys) names.push_back(subkey.name);
-        return ERROR_SUCCESS;
+        return kErrorSuccess;
     });
 }
 
@@ -271,7 +271,7 @@ int32_t Values(RegKeyHandle key, std::vector<NamedRegValue>& values) {
         for (const auto& [folded, stored] : node.values) {
             values.push_back({stored.name, AnsiValue(stored.data)});
         }
-        return ERROR_SUCCESS;
+        return kErrorSuccess;
     });
 }
 

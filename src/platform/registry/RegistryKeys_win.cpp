@@ -3,6 +3,8 @@
 // this platform is a number of this file's handle table, which holds the system's key.
 #include "platform/registry/RegistryKeys.h"
 
+#include <windows.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -18,38 +20,20 @@
 #include "platform/system/Text.h"
 #include "platform/system/Utf16.h"
 
-// <windows.h> defines the system's hives, result codes and value types as macros of the same
-// names as the constants of Registry.h, so the constants that this file needs under this
-// platform's names are taken before it is included.
-namespace {
-constexpr platform::RegKeyHandle kPlatformHives[] = {
-    platform::HKEY_CLASSES_ROOT, platform::HKEY_CURRENT_USER, platform::HKEY_LOCAL_MACHINE,
-    platform::HKEY_USERS, platform::HKEY_CURRENT_CONFIG};
-constexpr int32_t kPlatformCodes[] = {
-    platform::ERROR_SUCCESS,           platform::ERROR_FILE_NOT_FOUND,
-    platform::ERROR_ACCESS_DENIED,     platform::ERROR_INVALID_HANDLE,
-    platform::ERROR_INVALID_PARAMETER, platform::ERROR_MORE_DATA,
-    platform::ERROR_NO_MORE_ITEMS,     platform::ERROR_KEY_DELETED};
-constexpr uint32_t kPlatformTypes[] = {platform::REG_NONE,      platform::REG_SZ,
-                                       platform::REG_EXPAND_SZ, platform::REG_BINARY,
-                                       platform::REG_DWORD,     platform::REG_MULTI_SZ};
-constexpr uint32_t kPlatformCreated = platform::REG_CREATED_NEW_KEY;
-}  // namespace
-
-#include <windows.h>
-
 // The result codes and value types of Registry.h are the system's own numbers, so that the
 // system's results are handed on as they are.
-static_assert(kPlatformCodes[0] == ERROR_SUCCESS && kPlatformCodes[1] == ERROR_FILE_NOT_FOUND &&
-              kPlatformCodes[2] == ERROR_ACCESS_DENIED &&
-              kPlatformCodes[3] == ERROR_INVALID_HANDLE &&
-              kPlatformCodes[4] == ERROR_INVALID_PARAMETER &&
-              kPlatformCodes[5] == ERROR_MORE_DATA && kPlatformCodes[6] == ERROR_NO_MORE_ITEMS &&
-              kPlatformCodes[7] == ERROR_KEY_DELETED);
-static_assert(kPlatformTypes[0] == REG_NONE && kPlatformTypes[1] == REG_SZ &&
-              kPlatformTypes[2] == REG_EXPAND_SZ && kPlatformTypes[3] == REG_BINARY &&
-              kPlatformTypes[4] == REG_DWORD && kPlatformTypes[5] == REG_MULTI_SZ);
-static_assert(kPlatformCreated == REG_CREATED_NEW_KEY);
+static_assert(platform::kErrorSuccess == ERROR_SUCCESS &&
+              platform::kErrorFileNotFound == ERROR_FILE_NOT_FOUND &&
+              platform::kErrorAccessDenied == ERROR_ACCESS_DENIED &&
+              platform::kErrorInvalidHandle == ERROR_INVALID_HANDLE &&
+              platform::kErrorInvalidParameter == ERROR_INVALID_PARAMETER &&
+              platform::kErrorMoreData == ERROR_MORE_DATA &&
+              platform::kErrorNoMoreItems == ERROR_NO_MORE_ITEMS &&
+              platform::kErrorKeyDeleted == ERROR_KEY_DELETED);
+static_assert(platform::kRegNone == REG_NONE && platform::kRegSz == REG_SZ &&
+              platform::kRegExpandSz == REG_EXPAND_SZ && platform::kRegBinary == REG_BINARY &&
+              platform::kRegDword == REG_DWORD && platform::kRegMultiSz == REG_MULTI_SZ);
+static_assert(platform::kRegCreatedNewKey == REG_CREATED_NEW_KEY);
 
 namespace platform {
 
@@ -123,6 +107,8 @@ HKEY SystemHive(RegKeyHandle hKey) {
     if (!usable) return nullptr;
     static const HKEY systemHives[] = {HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE,
                                        HKEY_USERS, HKEY_CURRENT_CONFIG};
+    static constexpr RegKeyHandle kPlatformHives[] = {
+        kHkeyClassesRoot, kHkeyCurrentUser, kHkeyLocalMachine, kHkeyUsers, kHkeyCurrentConfig};
     for (size_t i = 0; i < std::size(kPlatformHives); ++i) {
         if (kPlatformHives[i] == hKey) return systemHives[i];
     }

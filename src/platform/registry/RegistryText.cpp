@@ -116,7 +116,7 @@ std::optional<RegValueData> ReadData(std::string_view text, bool version4, std::
         }
         std::string bytes = Utf8ToUtf16Bytes(*value);
         bytes.append(2, '\0');
-        return RegValueData{REG_SZ, bytes};
+        return RegValueData{kRegSz, bytes};
     }
     if (StartsWithIgnoreCase(text, "dword:")) {
         const auto digits = TrimView(text.substr(6));
@@ -134,11 +134,11 @@ std::optional<RegValueData> ReadData(std::string_view text, bool version4, std::
         }
         std::string bytes(4, '\0');
         for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
-        return RegValueData{REG_DWORD, bytes};
+        return RegValueData{kRegDword, bytes};
     }
     if (StartsWithIgnoreCase(text, "hex")) {
         size_t pos = 3;
-        uint32_t type = REG_BINARY;
+        uint32_t type = kRegBinary;
         if (pos < text.size() && text[pos] == '(') {
             const auto close = text.find(')', pos);
             if (close == std::string_view::npos || close == pos + 1 || close - pos - 1 > 8) {
@@ -224,7 +224,7 @@ std::vector<LogicalLine> LogicalLines(const std::string& text) {
 }  // namespace
 
 bool IsTextType(uint32_t type) {
-    return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ;
+    return type == kRegSz || type == kRegExpandSz || type == kRegMultiSz;
 }
 
 std::string CanonicalHiveName(std::string_view name) {
@@ -405,16 +405,16 @@ std::string HexDigits(uint32_t value, std::size_t width) {
 
 std::string FormatValueLine(const std::string& name, const RegValueData& data) {
     std::string line = name.empty() ? "@=" : Quote(name) + "=";
-    if (data.type == REG_SZ) {
+    if (data.type == kRegSz) {
         if (auto text = QuotableText(data.bytes)) return line + Quote(*text) + "\n";
     }
-    if (data.type == REG_DWORD && data.bytes.size() == 4) {
+    if (data.type == kRegDword && data.bytes.size() == 4) {
         uint32_t value = 0;
         for (int i = 3; i >= 0; --i)
             value = (value << 8) | static_cast<unsigned char>(data.bytes[i]);
         return line + "dword:" + HexDigits(value, 8) + "\n";
     }
-    if (data.type == REG_BINARY) {
+    if (data.type == kRegBinary) {
         line += "hex:";
     } else {
         line += "hex(" + HexDigits(data.type, 1) + "):";

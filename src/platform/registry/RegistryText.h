@@ -12,12 +12,12 @@
 namespace platform {
 
 // Value types of the registry.
-inline constexpr uint32_t REG_NONE = 0;
-inline constexpr uint32_t REG_SZ = 1;
-inline constexpr uint32_t REG_EXPAND_SZ = 2;
-inline constexpr uint32_t REG_BINARY = 3;
-inline constexpr uint32_t REG_DWORD = 4;
-inline constexpr uint32_t REG_MULTI_SZ = 7;
+inline constexpr uint32_t kRegNone = 0;
+inline constexpr uint32_t kRegSz = 1;
+inline constexpr uint32_t kRegExpandSz = 2;
+inline constexpr uint32_t kRegBinary = 3;
+inline constexpr uint32_t kRegDword = 4;
+inline constexpr uint32_t kRegMultiSz = 7;
 
 // Keys nest at most this deep below their hive, as in the Windows registry: creating a key
 // deeper fails, and a .reg text with a deeper key is refused.
@@ -31,7 +31,7 @@ bool IsTextType(uint32_t type);
 
 // A value as the registry keeps it: its type and its raw bytes. Text types hold UTF-16LE.
 struct RegValueData {
-    uint32_t type = REG_SZ;
+    uint32_t type = kRegSz;
     std::string bytes;
     bool operator==(const RegValueData&) const = default;
 };

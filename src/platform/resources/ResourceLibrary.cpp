@@ -131,7 +131,7 @@ std::string FileIdentity(const std::string& fileName) {
 ModuleHandle LoadLibraryA(const std::string& fileName) {
     if (fileName.empty()) return 0;
     const auto attributes = GetFileAttributes(fileName);
-    if (!attributes || (*attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return 0;
+    if (!attributes || (*attributes & kFileAttributeDirectory) != 0) return 0;
     const std::string identity = FileIdentity(fileName);
     Libraries& libraries = AllLibraries();
     for (auto& [handle, library] : libraries.loaded) {

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/system/SystemNameMacros.h"
+
 // Directory listings, attributes and folder operations with the meaning of their Windows
 // namesakes. Paths may use "\" or "/" as the separator; NativePath turns them into the system's
 // own at the operating-system boundary. On Windows these are the system's calls themselves;
@@ -19,12 +21,12 @@ namespace platform {
 // Attribute bits, with their meaning on Linux after the "|". On Windows each is the file
 // system's own attribute (a reparse point may also be a junction), and GetFileAttributes gives
 // the others as well (the archive bit, say).
-inline constexpr uint32_t FILE_ATTRIBUTE_READONLY = 0x01;        // | the owner may not write
-inline constexpr uint32_t FILE_ATTRIBUTE_HIDDEN = 0x02;          // | the name begins with "."
-inline constexpr uint32_t FILE_ATTRIBUTE_SYSTEM = 0x04;          // | never set
-inline constexpr uint32_t FILE_ATTRIBUTE_DIRECTORY = 0x10;       // a folder, or a link to one
-inline constexpr uint32_t FILE_ATTRIBUTE_NORMAL = 0x80;          // a file with no other bit
-inline constexpr uint32_t FILE_ATTRIBUTE_REPARSE_POINT = 0x400;  // a symbolic link
+inline constexpr uint32_t kFileAttributeReadonly = 0x01;       // | the owner may not write
+inline constexpr uint32_t kFileAttributeHidden = 0x02;         // | the name begins with "."
+inline constexpr uint32_t kFileAttributeSystem = 0x04;         // | never set
+inline constexpr uint32_t kFileAttributeDirectory = 0x10;      // a folder, or a link to one
+inline constexpr uint32_t kFileAttributeNormal = 0x80;         // a file with no other bit
+inline constexpr uint32_t kFileAttributeReparsePoint = 0x400;  // a symbolic link
 
 // The path with the system's separator: every "\" turned into "/" on Linux, every "/" into
 // "\" on Windows.

@@ -67,26 +67,26 @@ std::optional<uint32_t> AttributesOf(const std::string& native) {
     uint32_t attributes = 0;
     const std::string_view name = LastName(native);
     if (name.size() > 1 && name.front() == '.' && name != "..") {
-        attributes |= FILE_ATTRIBUTE_HIDDEN;
+        attributes |= kFileAttributeHidden;
     }
     if (S_ISLNK(link.st_mode)) {
-        attributes |= FILE_ATTRIBUTE_REPARSE_POINT;
+        attributes |= kFileAttributeReparsePoint;
         struct stat target {};
         if (::stat(native.c_str(), &target) == 0 && S_ISDIR(target.st_mode)) {
-            attributes |= FILE_ATTRIBUTE_DIRECTORY;
+            attributes |= kFileAttributeDirectory;
         }
     } else {
-        if (S_ISDIR(link.st_mode)) attributes |= FILE_ATTRIBUTE_DIRECTORY;
-        if ((link.st_mode & S_IWUSR) == 0) attributes |= FILE_ATTRIBUTE_READONLY;
+        if (S_ISDIR(link.st_mode)) attributes |= kFileAttributeDirectory;
+        if ((link.st_mode & S_IWUSR) == 0) attributes |= kFileAttributeReadonly;
     }
-    return attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes;
+    return attributes == 0 ? kFileAttributeNormal : attributes;
 }
 
 bool Listed(uint32_t attributes, uint32_t mask) {
-    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) && !(mask & FILE_ATTRIBUTE_DIRECTORY)) {
+    if ((attributes & kFileAttributeDirectory) && !(mask & kFileAttributeDirectory)) {
         return false;
     }
-    if ((attributes & FILE_ATTRIBUTE_HIDDEN) && !(mask & FILE_ATTRIBUTE_HIDDEN)) return false;
+    if ((attributes & kFileAttributeHidden) && !(mask & kFileAttributeHidden)) return false;
     return true;
 }
 
@@ -141,7 +141,7 @@ std::optional<std::vector<std::string>> ListEntries(const std::string& pathOrPat
         if (!MatchesPattern(name, pattern)) continue;
         std::optional<uint32_t> attributes;
         if (name == "." || name == "..") {
-            attributes = FILE_ATTRIBUTE_DIRECTORY;
+            attributes = kFileAttributeDirectory;
         } else {
             attributes = AttributesOf(JoinNative(folder, name));
         }
@@ -169,7 +169,7 @@ bool SetFileAttributes(const std::string& path, uint32_t attributes) {
     if (native.empty() || ::lstat(native.c_str(), &link) != 0) return false;
     if (S_ISLNK(link.st_mode)) return true;
     mode_t mode = link.st_mode & 07777;
-    if (attributes & FILE_ATTRIBUTE_READONLY) {
+    if (attributes & kFileAttributeReadonly) {
         mode &= ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH);
     } else {
         mode |= S_IWUSR;

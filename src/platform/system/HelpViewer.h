@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/system/SystemNameMacros.h"
+
 // HTML Help and WinHelp. When $JANTREL_HELP_VIEWER names a program, every system starts it as
 // a process of its own, given three arguments: the command word ("context", "contents",
 // "index", "search", "close" or "helponhelp"), the file (as NativePath gives it) and the data
@@ -19,18 +21,18 @@
 namespace platform {
 
 // HTML Help commands.
-inline constexpr uint32_t HH_DISPLAY_TOC = 0x0001;
-inline constexpr uint32_t HH_DISPLAY_INDEX = 0x0002;
-inline constexpr uint32_t HH_DISPLAY_SEARCH = 0x0003;
-inline constexpr uint32_t HH_HELP_CONTEXT = 0x000F;
-inline constexpr uint32_t HH_CLOSE_ALL = 0x0012;
+inline constexpr uint32_t kHhDisplayToc = 0x0001;
+inline constexpr uint32_t kHhDisplayIndex = 0x0002;
+inline constexpr uint32_t kHhDisplaySearch = 0x0003;
+inline constexpr uint32_t kHhHelpContext = 0x000F;
+inline constexpr uint32_t kHhCloseAll = 0x0012;
 
 // WinHelp commands.
-inline constexpr uint32_t HELP_CONTEXT = 0x0001;
-inline constexpr uint32_t HELP_CONTENTS = 0x0003;
-inline constexpr uint32_t HELP_HELPONHELP = 0x0004;
-inline constexpr uint32_t HELP_FINDER = 0x000B;
-inline constexpr uint32_t HELP_PARTIALKEY = 0x0105;
+inline constexpr uint32_t kHelpContext = 0x0001;
+inline constexpr uint32_t kHelpContents = 0x0003;
+inline constexpr uint32_t kHelpHelponhelp = 0x0004;
+inline constexpr uint32_t kHelpFinder = 0x000B;
+inline constexpr uint32_t kHelpPartialkey = 0x0105;
 
 // The owner window goes to the system's help on Windows; a viewer opens windows of its own.
 int32_t HtmlHelp(int32_t hwndCaller, const std::string& file, uint32_t command, int32_t data);

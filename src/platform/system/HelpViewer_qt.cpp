@@ -15,15 +15,15 @@ namespace {
 // The viewer's word for a command; std::nullopt for a command it does not know.
 std::optional<QString> HtmlHelpWord(uint32_t command) {
     switch (command) {
-        case HH_HELP_CONTEXT:
+        case kHhHelpContext:
             return QStringLiteral("context");
-        case HH_DISPLAY_TOC:
+        case kHhDisplayToc:
             return QStringLiteral("contents");
-        case HH_DISPLAY_INDEX:
+        case kHhDisplayIndex:
             return QStringLiteral("index");
-        case HH_DISPLAY_SEARCH:
+        case kHhDisplaySearch:
             return QStringLiteral("search");
-        case HH_CLOSE_ALL:
+        case kHhCloseAll:
             return QStringLiteral("close");
         default:
             return std::nullopt;
@@ -32,15 +32,15 @@ std::optional<QString> HtmlHelpWord(uint32_t command) {
 
 std::optional<QString> WinHelpWord(uint32_t command) {
     switch (command) {
-        case HELP_CONTEXT:
+        case kHelpContext:
             return QStringLiteral("context");
-        case HELP_CONTENTS:
+        case kHelpContents:
             return QStringLiteral("contents");
-        case HELP_FINDER:
+        case kHelpFinder:
             return QStringLiteral("index");
-        case HELP_PARTIALKEY:
+        case kHelpPartialkey:
             return QStringLiteral("search");
-        case HELP_HELPONHELP:
+        case kHelpHelponhelp:
             return QStringLiteral("helponhelp");
         default:
             return std::nullopt;

@@ -19,15 +19,15 @@ namespace {
 // The viewer's word for a command; std::nullopt for a command it does not know.
 std::optional<std::string> HtmlHelpWord(uint32_t command) {
     switch (command) {
-        case HH_HELP_CONTEXT:
+        case kHhHelpContext:
             return "context";
-        case HH_DISPLAY_TOC:
+        case kHhDisplayToc:
             return "contents";
-        case HH_DISPLAY_INDEX:
+        case kHhDisplayIndex:
             return "index";
-        case HH_DISPLAY_SEARCH:
+        case kHhDisplaySearch:
             return "search";
-        case HH_CLOSE_ALL:
+        case kHhCloseAll:
             return "close";
         default:
             return std::nullopt;
@@ -171,8 +171,8 @@ int32_t SystemHtmlHelp(int32_t hwndCaller, const std::wstring& file, uint32_t co
     DWORD_PTR value = 0;
     FullTextSearchQuery query = {
         sizeof(FullTextSearchQuery), TRUE, L"", -1, FALSE, FALSE, FALSE, nullptr};
-    if (command == HH_HELP_CONTEXT) value = static_cast<DWORD_PTR>(static_cast<uint32_t>(data));
-    if (command == HH_DISPLAY_SEARCH) value = reinterpret_cast<DWORD_PTR>(&query);
+    if (command == kHhHelpContext) value = static_cast<DWORD_PTR>(static_cast<uint32_t>(data));
+    if (command == kHhDisplaySearch) value = reinterpret_cast<DWORD_PTR>(&query);
     const HWND window = htmlHelp(WindowOf(hwndCaller), path, command, value);
     return static_cast<int32_t>(reinterpret_cast<intptr_t>(window));
 }
