@@ -3,8 +3,9 @@
 # macro (HKEY_CLASSES_ROOT, ERROR_SUCCESS, REG_SZ, WM_COMMAND, CreateDirectory, ...), unless
 # platform/system/SystemNameMacros.h takes that macro away: such a name would be changed by the
 # macro in a source that includes <windows.h> before our headers. Comments and string literals
-# may name anything. Left out: the D-Bus bridge, the headers of the Qt back ends (Linux only)
-# and the _win.h headers of the Win32 back ends, which include <windows.h> themselves.
+# may name anything. Left out: the D-Bus bridge, the headers of the Qt back ends (Linux only),
+# and the headers that include <windows.h> themselves (the _win.h headers of the Win32 back ends,
+# the COM bridge's), which use the system's names as the system means them.
 #   check_system_names.sh MINGW_CXX SRC_FOLDER
 set -euo pipefail
 export LC_ALL=C
@@ -22,6 +23,7 @@ grep -ohE '^#undef [A-Za-z_][A-Za-z0-9_]*' "$src/platform/system/SystemNameMacro
 status=0
 while IFS= read -r header; do
   grep -q '^#include <Q' "$header" && continue
+  grep -q '^#include <windows.h>' "$header" && continue
   # The code's names: comments and string literals removed (a rough cut that is enough for our
   # headers: no raw strings, no /* */ across code).
   sed -e 's|//.*||' -e 's/"\([^"\\]\|\\.\)*"//g' "$header" |
