@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ComRegistration.h"
+#include "Switches.h"
 #include "platform/system/CommandLine.h"
 #include "platform/system/Process.h"
 
@@ -21,32 +22,15 @@ constexpr const char* kUsage =
     "       jantrel /Help\n"
     "Switches may also be written -RegServer or --regserver, in any case.\n";
 
-constexpr int kFailed = 1;
-constexpr int kBadUsage = 2;
+using serverapp::kBadUsage;
+using serverapp::kFailed;
+using serverapp::Mode;
+using serverapp::SwitchName;
 
 int Usage(const std::string& message) {
     std::cerr << "jantrel: " << message << '\n' << kUsage;
     return kBadUsage;
 }
-
-// The name of a switch given as -Name, --name or /Name, in lower case; "" for an argument
-// that is not a switch.
-std::string SwitchName(std::string_view arg) {
-    if (arg.substr(0, 2) == "--") {
-        arg.remove_prefix(2);
-    } else if (!arg.empty() && (arg.front() == '-' || arg.front() == '/')) {
-        arg.remove_prefix(1);
-    } else {
-        return {};
-    }
-    std::string name(arg);
-    for (char& c : name) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return name;
-}
-
-enum class Mode { Serve, Register, Unregister, Help };
 
 }  // namespace
 
