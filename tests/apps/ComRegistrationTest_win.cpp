@@ -16,6 +16,7 @@
 #include "agent/ModStartup.h"
 #include "automation/ClassRegistry.h"
 #include "automation/Dispatch.h"
+#include "com/DispatchObject.h"
 #include "com/TypeLibrary.h"
 #include "jantrel/ComRegistration.h"
 #include "platform/registry/RegKey.h"
@@ -145,6 +146,20 @@ TEST(ComRegistration, TypeLibraryListsEveryMember) {
             expected.push_back({names[i], static_cast<int32_t>(i + 1)});
         }
         EXPECT_EQ(*members, expected) << c.progID;
+
+        // A late-bound caller that asks the object itself gets the library's ids: a client that
+        // read the library and one that asks by name call the same members.
+        IDispatch* object = com::DispatchObject::Wrap(registry.Create(c.progID));
+        ASSERT_NE(object, nullptr);
+        for (const com::LoadedMember& member : expected) {
+            std::wstring wide(member.name.begin(), member.name.end());
+            LPOLESTR name = wide.data();
+            DISPID id = DISPID_UNKNOWN;
+            EXPECT_EQ(object->GetIDsOfNames(IID_NULL, &name, 1, LOCALE_USER_DEFAULT, &id), S_OK)
+                << member;
+            EXPECT_EQ(id, member.dispatchId) << member;
+        }
+        object->Release();
     }
     EXPECT_EQ(server_app::UnregisterComServer(err), 0) << err.str();
 }
