@@ -1,5 +1,11 @@
-// jantrel.exe: the agent's automation server on Windows. /RegServer and /UnregServer register
-// it with COM; serving its classes to COM (-Embedding) comes with the class factories.
+// jantrel.exe: the agent's automation server on Windows. COM starts it (-Embedding) when a
+// creator first asks for one of its classes; it serves them until the last object is released.
+// /RegServer and /UnregServer register it with COM.
+#include <windows.h>
+// After windows.h, which it needs.
+#include <objbase.h>
+
+#include <cstdint>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -8,13 +14,21 @@
 
 #include "ComRegistration.h"
 #include "Switches.h"
+#include "agent/ClassIds.h"
+#include "agent/ModStartup.h"
+#include "automation/ClassRegistry.h"
+#include "com/ClassFactory.h"
+#include "com/DispatchObject.h"
 #include "platform/system/CommandLine.h"
+#include "platform/system/Events.h"
 #include "platform/system/Process.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: jantrel /RegServer     register the agent's classes and their type library with\n"
+    "usage: jantrel -Embedding     serve the agent's classes to COM until the last object is\n"
+    "                              released (COM starts it so; /Automation is the same)\n"
+    "       jantrel /RegServer     register the agent's classes and their type library with\n"
     "                              COM: under HKEY_LOCAL_MACHINE\\Software\\Classes when this\n"
     "                              user may write there, else "
     "HKEY_CURRENT_USER\\Software\\Classes\n"
@@ -30,6 +44,67 @@ using serverapp::SwitchName;
 int Usage(const std::string& message) {
     std::cerr << "jantrel: " << message << '\n' << kUsage;
     return kBadUsage;
+}
+
+// How long a started server waits for its first object before it ends.
+constexpr uint32_t kFirstObjectTimeoutMs = 30 * 1000;
+
+// Serves the agent's classes to COM on this thread (a single-threaded apartment, where the
+// loop, the windows and every call run) until the last object handed out is released, or no
+// object was asked for within kFirstObjectTimeoutMs.
+int Serve(int argc, char** argv) {
+    if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {
+        std::cerr << "jantrel: COM cannot be started on this thread\n";
+        return kFailed;
+    }
+    int status = 0;
+    {
+        agent::ModStartup::Main();
+        automation::ClassRegistry& registry = automation::ClassRegistry::Instance();
+        agent::RegisterAgentClasses(registry);
+        // This process makes its own classes, and those its creator provides, itself: the
+        // registration names this very executable.
+        automation::SetActivationPolicy(automation::ActivationPolicy::LinkedOnly);
+        platform::EventLoopApp app(argc, argv, true);
+
+        // REGCLS_SINGLEUSE: a class object serves one creation, then COM starts a new process
+        // for the next creator. So each creator has a server of its own, as on Linux, where a
+        // server that was claimed gives its names back and the bus starts another one: one
+        // creator's session (its windows, its state, its end) never touches another's.
+        com::RegisteredClassObjects classObjects;
+        for (const agent::AgentClass& agentClass : agent::kAgentClasses) {
+            std::string problem;
+            const std::string progID = agentClass.progID;
+            if (!classObjects.Register(
+                    agentClass.classId, progID,
+                    [&registry, progID] { return registry.Create(progID); }, REGCLS_SINGLEUSE,
+                    &problem)) {
+                std::cerr << "jantrel: " << problem << '\n';
+                status = kFailed;
+                break;
+            }
+        }
+        // The loop runs until nothing holds the process: an object was handed out and every
+        // one of ours (DispatchObject::Count(), which counts the objects returned from members
+        // too) and every lock is gone; or none was asked for in time. Each wait returns after
+        // an event (a call, a release) or at the deadline, so the check follows every event.
+        const uint32_t started = platform::GetTickCount();
+        while (status == 0) {
+            if (com::ClassFactory::Created() > 0) {
+                if (com::DispatchObject::Count() == 0 && com::ClassFactory::Locks() == 0) break;
+                platform::WaitForEvents();
+                continue;
+            }
+            const uint32_t waited = platform::GetTickCount() - started;
+            if (waited >= kFirstObjectTimeoutMs && com::ClassFactory::Locks() == 0) break;
+            platform::WaitForEvents(waited >= kFirstObjectTimeoutMs
+                                        ? -1
+                                        : static_cast<int>(kFirstObjectTimeoutMs - waited));
+        }
+        classObjects.Revoke();
+    }
+    CoUninitialize();
+    return status;
 }
 
 }  // namespace
@@ -62,9 +137,7 @@ int main(int argc, char** argv) {
             std::cout << kUsage;
             return 0;
         case Mode::Serve:
-            std::cerr << "jantrel: serving the classes to COM (-Embedding) is not built yet: "
-                         "this build registers the server (/RegServer, /UnregServer) only\n";
-            return kFailed;
+            return Serve(argc, argv);
         case Mode::Unregister:
             return server_app::UnregisterComServer(std::cerr);
         case Mode::Register:

@@ -3,8 +3,10 @@
 # a folder whose path holds a space, in both places (HKEY_LOCAL_MACHINE\Software\Classes, and
 # HKEY_CURRENT_USER\Software\Classes as for a user who may not write the machine's classes). After
 # /RegServer `reg query` finds the ProgIDs and class keys with the quoted LocalServer32; after
-# /UnregServer an export of the registry is what it was before. -Embedding says that serving is
-# not built yet and fails.
+# /UnregServer an export of the registry is what it was before. Then serving: registered in the
+# prefix's classes, com_client.exe creates Jantrel.Application out of process and calls it, the
+# server ends after the release, and /UnregServer leaves nothing; a server started with
+# -Embedding that is asked for nothing ends by itself.
 #
 # usage: tests/apps/check_regserver_windows.sh build-windows/bin/jantrel.exe
 # (in the prefix of the build, made ready by scripts/wine-prefix.sh, whose wineserver ends with
@@ -93,15 +95,80 @@ winepath_of() {
 check_place machine HKEY_LOCAL_MACHINE HKEY_CURRENT_USER
 JANTREL_TEST_PER_USER_CLASSES=1 check_place user HKEY_CURRENT_USER HKEY_LOCAL_MACHINE
 
-embedding_status=0
-run embedding.out "$folder/jantrel.exe" -Embedding || embedding_status=$?
-if [ "$embedding_status" = 0 ] || ! grep -q 'not built yet' "$logs/embedding.out"; then
-  fail "-Embedding: exit code $embedding_status, $(tr -d '\r' <"$logs/embedding.out")"
-fi
 run reg-delete.out reg delete "$sandbox" /f
 
+# The jantrel.exe processes of this prefix (Wine's processes carry WINEPREFIX), zombies left out.
+servers_of_prefix() {
+  local pid
+  for pid in $(pgrep -x jantrel.exe || true); do
+    [ "$(ps -o stat= -p "$pid" 2>/dev/null | cut -c1)" = Z ] && continue
+    tr '\0' '\n' 2>/dev/null <"/proc/$pid/environ" | grep -qxF "WINEPREFIX=$WINEPREFIX" &&
+      echo "$pid"
+  done
+  return 0
+}
+
+# Polls until no server of this prefix runs, for at most $1 tenths of a second; false if one
+# still runs then.
+servers_end_within() {
+  local tenths=$1
+  while [ -n "$(servers_of_prefix)" ]; do
+    [ "$tenths" -le 0 ] && return 1
+    tenths=$((tenths - 1))
+    sleep 0.1
+  done
+}
+
+# Serving to COM. Wine 8's COM reads HKEY_CLASSES_ROOT from HKEY_LOCAL_MACHINE\Software\Classes
+# only (neither the sandbox of JANTREL_TEST_REGISTRY_KEY nor the per-user classes), so this
+# check registers in the machine's classes of the build's own prefix and removes them after,
+# checking that nothing is left.
+classes_left() {
+  local key
+  for key in 'HKLM\Software\Classes\Jantrel.RecordMove' 'HKLM\Software\Classes\Jantrel.Application' \
+    "HKLM\\Software\\Classes\\CLSID\\$record_move_class" \
+    "HKLM\\Software\\Classes\\CLSID\\$application_class" \
+    'HKLM\Software\Classes\TypeLib\{72DCC59E-CDD1-4301-B944-1A5ABEE4DD0E}'; do
+    env -u JANTREL_TEST_REGISTRY_KEY timeout 120 wine reg query "$key" \
+      >"$logs/left.out" 2>&1 </dev/null && echo "$key"
+  done
+  return 0
+}
+client=$(dirname "$server")/com_client.exe
+left=$(classes_left)
+[ -z "$left" ] || fail "serving: the prefix holds a registration before the check: $left"
+if env -u JANTREL_TEST_REGISTRY_KEY timeout 120 wine "$folder/jantrel.exe" /RegServer \
+  >"$logs/serve-regserver.out" 2>&1 </dev/null; then
+  env -u JANTREL_TEST_REGISTRY_KEY timeout 120 wine "$client" >"$logs/client.out" 2>&1 </dev/null ||
+    fail "serving: com_client ended with exit code $?: $(tr -d '\r' <"$logs/client.out")"
+  tr -d '\r' <"$logs/client.out" >"$logs/client.txt"
+  for line in 'Initialize: empty' 'Terminate: empty' \
+    "NoSuchMember: error 438: Object doesn't support this property or method" 'released'; do
+    grep -qxF "$line" "$logs/client.txt" ||
+      fail "serving: the client did not print '$line': $(cat "$logs/client.txt")"
+  done
+  # The server ends when the client has released its object (bounded poll, not a fixed wait).
+  servers_end_within 100 ||
+    fail "serving: jantrel.exe still runs 10 s after its last object was released"
+  env -u JANTREL_TEST_REGISTRY_KEY timeout 120 wine "$folder/jantrel.exe" /UnregServer \
+    >"$logs/serve-unregserver.out" 2>&1 </dev/null ||
+    fail "serving: /UnregServer ended with exit code $?"
+else
+  fail "serving: /RegServer ended with exit code $?: $(tr -d '\r' <"$logs/serve-regserver.out")"
+fi
+left=$(classes_left)
+[ -z "$left" ] || fail "serving: /UnregServer left: $left"
+
+# A started server that is asked for no object ends by itself (after 30 s), with status 0.
+embedding_status=0
+timeout 120 wine "$folder/jantrel.exe" -Embedding >"$logs/embedding.out" 2>&1 </dev/null ||
+  embedding_status=$?
+[ "$embedding_status" = 0 ] ||
+  fail "-Embedding without a creator: exit code $embedding_status, $(tr -d '\r' \
+    <"$logs/embedding.out")"
+
 if [ "$failures" = 0 ]; then
-  echo "jantrel /RegServer under Wine: 2 places passed, 0 failed"
+  echo "jantrel /RegServer under Wine: 2 places and serving passed, 0 failed"
   exit 0
 fi
 echo "jantrel /RegServer under Wine: $failures failures"
