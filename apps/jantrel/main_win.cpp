@@ -70,7 +70,9 @@ int Serve(int argc, char** argv) {
         // REGCLS_SINGLEUSE: a class object serves one creation, then COM starts a new process
         // for the next creator. So each creator has a server of its own, as on Linux, where a
         // server that was claimed gives its names back and the bus starts another one: one
-        // creator's session (its windows, its state, its end) never touches another's.
+        // creator's session (its windows, its state, its end) never touches another's. For the
+        // same reason the other class's object is revoked once one object has been handed out
+        // (the loop does it at its next turn), as the Linux server gives back all its names.
         com::RegisteredClassObjects classObjects;
         for (const agent::AgentClass& agentClass : agent::kAgentClasses) {
             std::string problem;
@@ -91,6 +93,7 @@ int Serve(int argc, char** argv) {
         const uint32_t started = platform::GetTickCount();
         while (status == 0) {
             if (com::ClassFactory::Created() > 0) {
+                classObjects.Revoke();
                 if (com::DispatchObject::Count() == 0 && com::ClassFactory::Locks() == 0) break;
                 platform::WaitForEvents();
                 continue;

@@ -143,11 +143,13 @@ if env -u JANTREL_TEST_REGISTRY_KEY timeout 120 wine "$folder/jantrel.exe" /RegS
     fail "serving: com_client ended with exit code $?: $(tr -d '\r' <"$logs/client.out")"
   tr -d '\r' <"$logs/client.out" >"$logs/client.txt"
   for line in 'Initialize: empty' 'Terminate: empty' \
-    "NoSuchMember: error 438: Object doesn't support this property or method" 'released'; do
+    "NoSuchMember: error 438: Object doesn't support this property or method" 'Name: Jantrel' \
+    'released'; do
     grep -qxF "$line" "$logs/client.txt" ||
       fail "serving: the client did not print '$line': $(cat "$logs/client.txt")"
   done
-  # The server ends when the client has released its object (bounded poll, not a fixed wait).
+  # The servers (one per object: one creator per server) end when the client has released their
+  # objects (a bounded poll, not a fixed wait).
   servers_end_within 100 ||
     fail "serving: jantrel.exe still runs 10 s after its last object was released"
   env -u JANTREL_TEST_REGISTRY_KEY timeout 120 wine "$folder/jantrel.exe" /UnregServer \
