@@ -1,10 +1,6 @@
 // jantrel.exe: the agent's automation server on Windows. COM starts it (-Embedding) when a
 // creator first asks for one of its classes; it serves them until the last object is released.
 // /RegServer and /UnregServer register it with COM.
-#include <windows.h>
-// After windows.h, which it needs.
-#include <objbase.h>
-
 #include <cstdint>
 #include <iostream>
 #include <optional>
@@ -17,8 +13,7 @@
 #include "agent/ClassIds.h"
 #include "agent/ModStartup.h"
 #include "automation/ClassRegistry.h"
-#include "com/ClassFactory.h"
-#include "com/DispatchObject.h"
+#include "com/LocalServer.h"
 #include "platform/system/CommandLine.h"
 #include "platform/system/Events.h"
 #include "platform/system/Process.h"
@@ -53,61 +48,31 @@ constexpr uint32_t kFirstObjectTimeoutMs = 30 * 1000;
 // loop, the windows and every call run) until the last object handed out is released, or no
 // object was asked for within kFirstObjectTimeoutMs.
 int Serve(int argc, char** argv) {
-    if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {
+    const com::Apartment apartment;
+    if (!apartment.Started()) {
         std::cerr << "jantrel: COM cannot be started on this thread\n";
         return kFailed;
     }
-    int status = 0;
-    {
-        agent::ModStartup::Main();
-        automation::ClassRegistry& registry = automation::ClassRegistry::Instance();
-        agent::RegisterAgentClasses(registry);
-        // This process makes its own classes, and those its creator provides, itself: the
-        // registration names this very executable.
-        automation::SetActivationPolicy(automation::ActivationPolicy::LinkedOnly);
-        platform::EventLoopApp app(argc, argv, true);
+    agent::ModStartup::Main();
+    automation::ClassRegistry& registry = automation::ClassRegistry::Instance();
+    agent::RegisterAgentClasses(registry);
+    // This process makes its own classes, and those its creator provides, itself: the
+    // registration names this very executable.
+    automation::SetActivationPolicy(automation::ActivationPolicy::LinkedOnly);
+    platform::EventLoopApp app(argc, argv, true);
 
-        // REGCLS_SINGLEUSE: a class object serves one creation, then COM starts a new process
-        // for the next creator. So each creator has a server of its own, as on Linux, where a
-        // server that was claimed gives its names back and the bus starts another one: one
-        // creator's session (its windows, its state, its end) never touches another's. For the
-        // same reason the other class's object is revoked once one object has been handed out
-        // (the loop does it at its next turn), as the Linux server gives back all its names.
-        com::RegisteredClassObjects classObjects;
-        for (const agent::AgentClass& agentClass : agent::kAgentClasses) {
-            std::string problem;
-            const std::string progID = agentClass.progID;
-            if (!classObjects.Register(
-                    agentClass.classId, progID,
-                    [&registry, progID] { return registry.Create(progID); }, REGCLS_SINGLEUSE,
-                    &problem)) {
-                std::cerr << "jantrel: " << problem << '\n';
-                status = kFailed;
-                break;
-            }
-        }
-        // The loop runs until nothing holds the process: an object was handed out and every
-        // one of ours (DispatchObject::Count(), which counts the objects returned from members
-        // too) and every lock is gone; or none was asked for in time. Each wait returns after
-        // an event (a call, a release) or at the deadline, so the check follows every event.
-        const uint32_t started = platform::GetTickCount();
-        while (status == 0) {
-            if (com::ClassFactory::Created() > 0) {
-                classObjects.Revoke();
-                if (com::DispatchObject::Count() == 0 && com::ClassFactory::Locks() == 0) break;
-                platform::WaitForEvents();
-                continue;
-            }
-            const uint32_t waited = platform::GetTickCount() - started;
-            if (waited >= kFirstObjectTimeoutMs && com::ClassFactory::Locks() == 0) break;
-            platform::WaitForEvents(waited >= kFirstObjectTimeoutMs
-                                        ? -1
-                                        : static_cast<int>(kFirstObjectTimeoutMs - waited));
-        }
-        classObjects.Revoke();
+    std::vector<com::ServedClass> classes;
+    for (const agent::AgentClass& agentClass : agent::kAgentClasses) {
+        const std::string progID = agentClass.progID;
+        classes.push_back(
+            {agentClass.classId, progID, [&registry, progID] { return registry.Create(progID); }});
     }
-    CoUninitialize();
-    return status;
+    std::string problem;
+    if (!com::ServeUntilReleased(classes, kFirstObjectTimeoutMs, &problem)) {
+        std::cerr << "jantrel: " << problem << '\n';
+        return kFailed;
+    }
+    return 0;
 }
 
 }  // namespace
